@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the project builds, runs and tests with.
+# Idempotent: packages already present are left alone. Runs as root or through sudo.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config clang-format git
+  # the shell and its web view
+  libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
+  # backend libraries
+  libboost1.81-all-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libarchive-dev
+  # tests and benchmarks
+  googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool iproute2 procps
+  openssl minisign nginx-light
+  # page tooling: Node for Vite/Vitest, Chromium for browser tests, ImageMagick for artwork
+  nodejs npm chromium imagemagick
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+# Node and npm may come from outside Debian (the build machines carry Node 20); keep those.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtered=()
+  for p in "${missing[@]}"; do
+    case "$p" in nodejs|npm) ;; *) filtered+=("$p") ;; esac
+  done
+  missing=("${filtered[@]}")
+fi
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

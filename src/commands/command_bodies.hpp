@@ -1,0 +1,25 @@
+// The bodies of the five commands, after their arguments have been extracted. Glue only: each
+// calls into infra and turns the outcome into a Reply.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "commands/reply.hpp"
+#include "commands/services.hpp"
+
+namespace zelq::commands {
+
+// Synchronous: runs on the thread that delivers the call.
+Reply get_saved_tv();
+
+boost::asio::awaitable<Reply> check_update(const Services& services,
+                                           std::optional<std::string> brand);
+boost::asio::awaitable<Reply> samsung_scan(const Services& services);
+boost::asio::awaitable<Reply> start_install(const Services& services, std::string ip,
+                                            std::string passphrase);
+boost::asio::awaitable<Reply> samsung_install(const Services& services, std::string ip);
+
+}  // namespace zelq::commands

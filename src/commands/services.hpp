@@ -1,0 +1,21 @@
+// What the command bodies may use: the running application and the runtime's executors.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include "infra/app_handle.hpp"
+
+namespace zelq::commands {
+
+struct Services {
+  std::shared_ptr<const AppHandle> app;
+  boost::asio::any_io_executor runtime;                 // where command tasks run
+  boost::asio::thread_pool::executor_type blocking;     // where blocking work runs
+  const std::atomic<bool>* stopping = nullptr;          // set when the program shuts down
+};
+
+}  // namespace zelq::commands

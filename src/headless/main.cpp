@@ -1,0 +1,136 @@
+// zelq-headless: the command registry without a window, for integration tests and diagnostics.
+//
+//   zelq-headless [--resources DIR]
+//
+// stdin: one request per line, {"id":ID,"cmd":"NAME","args":{...}} ("args" may be omitted).
+// stdout: one compact JSON object per line: {"event":"install-progress","payload":"STAGE"} for
+// every event in emission order, and {"id":ID,"ok":RESULT} or {"id":ID,"err":FAILURE} per
+// request. Requests may overlap. At the end of input it waits for running commands and exits 0.
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "commands/command_registry.hpp"
+#include "infra/async_runtime.hpp"
+#include "infra/json.hpp"
+
+namespace {
+
+using zelq::json::Json;
+namespace fs = std::filesystem;
+
+class LineWriter {
+ public:
+  void write(const Json& line) {
+    const std::string text = zelq::json::dump_compact(line) + '\n';
+    std::lock_guard lock(m_mutex);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  std::mutex m_mutex;
+};
+
+class HeadlessApp final : public zelq::AppHandle {
+ public:
+  HeadlessApp(std::optional<fs::path> resources, LineWriter& out)
+      : m_resources(std::move(resources)), m_out(out) {}
+
+  std::expected<fs::path, std::string> resource_dir() const override {
+    if (!m_resources) return std::unexpected(std::string("carpeta de recursos no indicada"));
+    std::error_code ec;
+    if (!fs::is_directory(*m_resources, ec))
+      return std::unexpected("no se encontró la carpeta de recursos: " + m_resources->string());
+    return *m_resources;
+  }
+
+  void emit(std::string_view event, const Json& payload) const override {
+    m_out.write(Json{{"event", event}, {"payload", payload}});
+  }
+
+ private:
+  std::optional<fs::path> m_resources;
+  LineWriter& m_out;
+};
+
+// Counts running commands so that the end of input can wait for them.
+class Outstanding {
+ public:
+  void add() {
+    std::lock_guard lock(m_mutex);
+    ++m_count;
+  }
+  void done() {
+    std::lock_guard lock(m_mutex);
+    if (--m_count == 0) m_idle.notify_all();
+  }
+  void wait_idle() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_count == 0; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_idle;
+  int m_count = 0;
+};
+
+int usage() {
+  std::cerr << "usage: zelq-headless [--resources DIR]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<fs::path> resources;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--resources" && i + 1 < argc)
+      resources = fs::path(argv[++i]);
+    else
+      return usage();
+  }
+
+  LineWriter out;
+  Outstanding outstanding;
+  zelq::AsyncRuntime runtime;
+  auto app = std::make_shared<HeadlessApp>(resources, out);
+  const zelq::commands::CommandRegistry registry({
+      .app = app,
+      .runtime = runtime.executor(),
+      .blocking = runtime.blocking_executor(),
+      .stopping = &runtime.stopping(),
+  });
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto request = zelq::json::parse_unique(line);
+    const Json id = request && request->is_object() ? request->value("id", Json()) : Json();
+    const std::string* cmd = request ? zelq::json::string_member(*request, "cmd") : nullptr;
+    if (cmd == nullptr) {
+      out.write(Json{{"id", id},
+                     {"err", "invalid request: " + (request ? std::string("no \"cmd\" string")
+                                                            : request.error())}});
+      continue;
+    }
+    const Json args = request->value("args", Json::object());
+    outstanding.add();
+    auto respond = [&out, &outstanding, id](zelq::commands::Reply reply) {
+      if (reply)
+        out.write(Json{{"id", id}, {"ok", std::move(*reply)}});
+      else
+        out.write(Json{{"id", id}, {"err", std::move(reply.error())}});
+      outstanding.done();
+    };
+    if (!registry.dispatch(*cmd, args, respond))
+      respond(std::unexpected(zelq::commands::unknown_command(*cmd)));
+  }
+  outstanding.wait_idle();
+  runtime.shutdown();
+  return 0;
+}

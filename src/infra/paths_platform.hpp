@@ -1,0 +1,14 @@
+// The operating-system part of the locations; one implementation file per platform.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zelq::paths::platform {
+
+std::optional<std::filesystem::path> app_data_base();
+std::expected<std::filesystem::path, std::string> shipped_resource_dir();
+
+}  // namespace zelq::paths::platform

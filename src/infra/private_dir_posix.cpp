@@ -1,0 +1,23 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "infra/private_dir.hpp"
+
+namespace zelq {
+
+namespace fs = std::filesystem;
+
+std::error_code create_private_dir(const fs::path& dir, IfExists if_exists) {
+  std::error_code ec;
+  if (dir.has_parent_path()) {
+    fs::create_directories(dir.parent_path(), ec);
+    if (ec) return ec;
+  }
+  if (::mkdir(dir.c_str(), 0700) == 0) return {};
+  const int err = errno;
+  if (err == EEXIST && if_exists == IfExists::Accept && fs::is_directory(dir, ec)) return {};
+  return {err, std::generic_category()};
+}
+
+}  // namespace zelq
