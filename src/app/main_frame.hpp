@@ -1,0 +1,45 @@
+// The application's one window: a web view showing the embedded page.
+#pragma once
+
+#include <memory>
+
+#include <wx/frame.h>
+
+#include "app/page_assets.hpp"
+#include "app/page_bridge.hpp"
+#include "app/shell.hpp"
+
+class wxWebView;
+class wxWebViewEvent;
+
+namespace zelq {
+class AsyncRuntime;
+}
+
+namespace zelq::app {
+
+class MainFrame final : public wxFrame, public ShellControl {
+ public:
+  // `runtime` must outlive the frame; it is shut down when the window closes.
+  MainFrame(const ShellOptions& options, const commands::CommandRegistry& registry,
+            AsyncRuntime& runtime);
+
+  std::shared_ptr<PageBridge> bridge() const { return m_bridge; }
+
+  wxFrame& frame() override { return *this; }
+  void emit(std::string_view event, const json::Json& payload) override;
+  void close() override { Close(); }
+
+ private:
+  void on_navigating(wxWebViewEvent& event);
+  void on_new_window(wxWebViewEvent& event);
+  void on_script_message(wxWebViewEvent& event);
+  void on_close(wxCloseEvent& event);
+
+  const ShellOptions& m_options;
+  AsyncRuntime& m_runtime;
+  wxWebView* m_view = nullptr;
+  std::shared_ptr<PageBridge> m_bridge;
+};
+
+}  // namespace zelq::app
