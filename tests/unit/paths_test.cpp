@@ -1,0 +1,90 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "infra/paths.hpp"
+#include "infra/samsung/samsung_cli.hpp"
+#include "support/env_guard.hpp"
+#include "support/fake_app.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zelq {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StripVerbatim, RemovesOnlyTheLocalVerbatimPrefix) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {R"(\\?\C:\Program Files\ZELQ\resources)", R"(C:\Program Files\ZELQ\resources)"},
+      {R"(\\?\UNC\server\share\x)", R"(\\?\UNC\server\share\x)"},
+      {"/Applications/X.app/Contents/Resources", "/Applications/X.app/Contents/Resources"},
+      {R"(\\?\)", ""},
+      {R"(\\server\share)", R"(\\server\share)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(paths::strip_verbatim(c.in).string(), c.out) << c.in;
+}
+
+TEST(StripVerbatim, ReplacesInvalidUtf8) {
+  EXPECT_EQ(paths::strip_verbatim(fs::path("/a\xFF" "b")).string(), "/a\uFFFD" "b");
+}
+
+TEST(DataFile, LivesBelowTheUsersDataFolder) {
+  test::EnvGuard home("HOME", "/home/example");
+  EXPECT_EQ(paths::data_file(), fs::path("/home/example/.local/share/ZELQ TV INSTALL/tv.json"));
+  EXPECT_EQ(paths::sessions_dir(), fs::path("/home/example/.local/share/ZELQ TV INSTALL/Sessions"));
+}
+
+TEST(DataFile, FallsBackToTheCurrentFolderWithoutHome) {
+  for (std::optional<std::string> home : {std::optional<std::string>{}, std::optional<std::string>{"/x\xFF"}}) {
+    test::EnvGuard guard("HOME", home);
+    EXPECT_EQ(paths::data_file(), fs::path("./ZELQ TV INSTALL/tv.json"));
+    EXPECT_EQ(paths::samsung_data_dir(), fs::path("./ZELQ TV INSTALL/samsung"));
+    EXPECT_EQ(paths::sessions_dir(), std::nullopt);  // no fallback for sessions
+  }
+}
+
+TEST(Runtime, PointsIntoTheResourceFolder) {
+  test::FakeApp app(fs::path("/opt/zelq/resources"));
+  auto rt = paths::runtime(app);
+  ASSERT_TRUE(rt);
+  EXPECT_EQ(rt->node, fs::path("/opt/zelq/resources/runtime/node"));
+  EXPECT_EQ(rt->cli_bin, fs::path("/opt/zelq/resources/runtime/node_modules/@webos-tools/cli/bin"));
+  EXPECT_EQ(paths::payload_dir(app), fs::path("/opt/zelq/resources/payload"));
+}
+
+TEST(Runtime, PassesTheLookupFailureOn) {
+  test::FakeApp app(std::unexpected(std::string("no resource dir")));
+  EXPECT_EQ(paths::runtime(app).error(), "no resource dir");
+  EXPECT_EQ(paths::samsung_dir(app).error(), "no resource dir");
+  EXPECT_EQ(samsung::samsung_cli(app).error(), "no resource dir");
+}
+
+TEST(SamsungCli, CreatesItsDataFolderForTheOwnerOnly) {
+  test::TempDir tmp;
+  test::EnvGuard home("HOME", tmp.path().string());
+  const mode_t old_mask = ::umask(0);  // even a permissive mask must not widen it
+  test::FakeApp app(tmp / "resources");
+  auto cli = samsung::samsung_cli(app);
+  ::umask(old_mask);
+  ASSERT_TRUE(cli);
+  EXPECT_EQ(cli->tool_path, tmp / "resources" / "samsung" / "apps2samsung-cli-x64");
+  EXPECT_EQ(cli->data_dir, tmp / ".local/share/ZELQ TV INSTALL/samsung");
+  struct stat st {};
+  ASSERT_EQ(::stat(cli->data_dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(samsung::samsung_cli(app)) << "an existing data folder is fine";
+}
+
+TEST(SamsungCli, UnusableDataFolderIsAWorkspaceFailure) {
+  test::TempDir tmp;
+  test::write_file(tmp / "file", "not a folder");
+  test::EnvGuard home("HOME", (tmp / "file").string());
+  test::FakeApp app(tmp.path());
+  EXPECT_EQ(samsung::samsung_cli(app).error(), "E_WORKSPACE");
+}
+
+}  // namespace
+}  // namespace zelq
