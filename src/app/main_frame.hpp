@@ -28,7 +28,10 @@ class MainFrame final : public wxFrame, public ShellControl {
 
   wxFrame& frame() override { return *this; }
   void emit(std::string_view event, const json::Json& payload) override;
-  void close() override { Close(); }
+  // Asynchronous, so that a caller inside a page callback is not destroyed under itself.
+  void close() override {
+    CallAfter([this] { Close(); });
+  }
 
  private:
   void on_navigating(wxWebViewEvent& event);

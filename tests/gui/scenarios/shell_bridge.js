@@ -1,0 +1,105 @@
+// The shell and its bridge, driven through the real window with the embedded page.
+(async () => {
+  if (!window.zelqTest) return;
+  const t = window.zelqTest;
+  await t.loaded;
+  const api = window.__ZELQ__;
+
+  await t.check('page served from the embedded files', () => {
+    if (location.href !== 'app://localhost/index.html') return 'at ' + location.href;
+    if (document.title !== 'ZELQ TV INSTALL') return 'title ' + document.title;
+    if (!document.getElementById('root')) return 'no #root';
+    return true;
+  });
+  await t.check('module script and style sheet loaded with their types', () => {
+    if (!window.__devPageReady) return 'the module did not run';
+    const bg = getComputedStyle(document.documentElement).backgroundColor;
+    return bg === 'rgb(11, 16, 32)' || 'background ' + bg;
+  });
+  await t.check('content security policy is enforced', () => {
+    const meta = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
+    if (!meta || !meta.content.includes("frame-src 'none'")) return 'no policy';
+    try {
+      eval('1');
+      return 'eval ran';
+    } catch (e) {
+      return e instanceof EvalError || String(e);
+    }
+  });
+  await t.check('bridge has exactly its shape', () => {
+    const keys = Object.keys(api).sort().join(',');
+    const updater = Object.keys(api.updater).sort().join(',');
+    if (keys !== 'invoke,listen,relaunch,updater') return keys;
+    if (updater !== 'check,downloadAndInstall') return updater;
+    return !('zelqIpc' in window) || 'the raw channel is still on window';
+  });
+  await t.check('get_saved_tv round-trips', async () => {
+    const tv = await api.invoke('get_saved_tv', {});
+    const want = '{"ip":"192.168.1.20","installed_version":"1.2","brand":"lg"}';
+    return JSON.stringify(tv) === want || JSON.stringify(tv);
+  });
+  await t.check('unknown command rejects with the shell text', async () => {
+    try {
+      await api.invoke('Get_saved_tv', {});
+      return 'resolved';
+    } catch (e) {
+      return e === 'unknown command: Get_saved_tv' || String(e);
+    }
+  });
+  await t.check('missing argument rejects before the body', async () => {
+    try {
+      await api.invoke('start_install', { ip: '192.168.1.20' });
+      return 'resolved';
+    } catch (e) {
+      return (typeof e === 'string' && e.includes('`passphrase`')) || String(e);
+    }
+  });
+  await t.check('updater answers not available', async () => {
+    try {
+      await api.updater.check();
+      return 'resolved';
+    } catch (e) {
+      return e === 'not available' || String(e);
+    }
+  });
+
+  await t.check('an event reaches its listener, and unlisten stops it', async () => {
+    const got = [];
+    const unlisten = api.listen('install-progress', (p) => got.push(p));
+    t.emit('install-progress', 'Validating');
+    if (!(await t.waitFor(() => got.length === 1))) return 'no event';
+    unlisten();
+    t.emit('install-progress', 'Authorizing');
+    await t.sleep(300);
+    return JSON.stringify(got) === '["Validating"]' || JSON.stringify(got);
+  });
+
+  await t.check('window.open is refused', () => {
+    const w = window.open('http://127.0.0.1:47999/popup', '_blank');
+    return w === null || 'a window was opened';
+  });
+  await t.check('a foreign frame is refused', async () => {
+    let blocked = false;
+    document.addEventListener('securitypolicyviolation', (e) => {
+      if (e.violatedDirective.startsWith('frame-src')) blocked = true;
+    });
+    const frame = document.createElement('iframe');
+    frame.src = 'http://127.0.0.1:47999/frame';
+    document.body.append(frame);
+    return (await t.waitFor(() => blocked)) || 'no violation reported';
+  });
+  await t.check('navigation to another origin is refused', async () => {
+    const link = document.createElement('a');
+    link.href = 'http://127.0.0.1:47999/away';
+    document.body.append(link);
+    link.click();
+    location.href = 'http://127.0.0.1:47999/away2';
+    await t.sleep(1000);
+    // Had either navigation gone through, this document (and the scenario) would be gone.
+    return location.href === 'app://localhost/index.html' || location.href;
+  });
+
+  t.nativeChecks('window');
+  await t.sleep(200);
+  t.done();
+})();

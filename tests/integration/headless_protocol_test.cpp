@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "infra/json.hpp"
+#include "support/child.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zelq {
+namespace {
+
+using json::Json;
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  test::TempDir home;
+
+  test::ChildResult run(const std::string& input, std::vector<std::string> args = {}) {
+    auto result = test::run_child(ZELQ_HEADLESS_EXE, args, input, {{"HOME", home.path().string()}});
+    EXPECT_FALSE(result.timed_out);
+    return result;
+  }
+
+  // The reply lines, keyed by their id's text, parsed.
+  static std::map<std::string, Json> by_id(const std::string& out) {
+    std::map<std::string, Json> replies;
+    for (const std::string& line : test::lines_of(out)) {
+      Json j = Json::parse(line);
+      if (j.contains("id")) replies[j["id"].dump()] = j;
+    }
+    return replies;
+  }
+};
+
+TEST_F(HeadlessTest, AnswersGetSavedTvWithTheEmptyRecordAndExitsAtEndOfInput) {
+  auto r = run(R"({"id":1,"cmd":"get_saved_tv","args":{}})" "\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, R"({"id":1,"ok":{"ip":"","installed_version":null,"brand":null}})" "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(HeadlessTest, ReadsTheSavedTelevisionBelowHome) {
+  test::write_file(home / ".local/share/ZELQ TV INSTALL/tv.json",
+                   "{\n  \"ip\": \"192.168.1.20\",\n  \"brand\": \"samsung\"\n}");
+  auto r = run(R"({"id":"a","cmd":"get_saved_tv"})" "\n");
+  EXPECT_EQ(r.out,
+            R"({"id":"a","ok":{"ip":"192.168.1.20","installed_version":null,"brand":"samsung"}})"
+            "\n");
+}
+
+TEST_F(HeadlessTest, AnswersEveryRequestOfOverlappingCommands) {
+  std::string input;
+  for (int i = 0; i < 20; ++i) {
+    input += R"({"id":)" + std::to_string(i) + R"(,"cmd":")"
+             + (i % 2 ? "get_saved_tv" : "check_update") + "\"}\n";
+  }
+  auto r = run(input);
+  EXPECT_EQ(r.exit_code, 0);
+  const auto replies = by_id(r.out);
+  EXPECT_EQ(replies.size(), 20u);
+  EXPECT_EQ(test::lines_of(r.out).size(), 20u);
+}
+
+TEST_F(HeadlessTest, ShellFailuresAndBadLines) {
+  auto r = run(R"({"id":1,"cmd":"Get_saved_tv"})" "\n"
+               R"({"id":2,"cmd":"start_install","args":{"ip":"192.168.1.5"}})" "\n"
+               R"({"id":3,"cmd":"samsung_install","args":{"ip":3}})" "\n"
+               "\n"
+               "garbage\n"
+               R"({"id":4})" "\n");
+  EXPECT_EQ(r.exit_code, 0);
+  auto replies = by_id(r.out);
+  EXPECT_EQ(replies["1"]["err"], "unknown command: Get_saved_tv");
+  EXPECT_EQ(replies["2"]["err"],
+            "invalid args `passphrase` for command `start_install`: missing required key "
+            "passphrase");
+  EXPECT_EQ(replies["3"]["err"], "invalid args `ip` for command `samsung_install`: expected a string");
+  EXPECT_TRUE(replies["4"]["err"].get<std::string>().starts_with("invalid request"));
+  EXPECT_TRUE(replies["null"]["err"].get<std::string>().starts_with("invalid request"));
+  EXPECT_EQ(test::lines_of(r.out).size(), 5u) << "a blank line is no request";
+  for (const std::string& line : test::lines_of(r.out))
+    EXPECT_EQ(line.find("install-progress"), std::string::npos) << "no body ran";
+}
+
+TEST_F(HeadlessTest, CheckUpdateRunsWithAMissingOrNullBrand) {
+  auto r = run(R"({"id":1,"cmd":"check_update"})" "\n"
+               R"({"id":2,"cmd":"check_update","args":{"brand":null}})" "\n");
+  for (const auto& [id, reply] : by_id(r.out)) {
+    EXPECT_FALSE(reply.contains("err") && reply["err"].get<std::string>().starts_with("invalid"))
+        << reply.dump();
+  }
+}
+
+TEST_F(HeadlessTest, RejectsUnknownOptions) {
+  auto r = run("", {"--bogus"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("usage"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelq

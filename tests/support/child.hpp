@@ -1,0 +1,28 @@
+// Runs a program of ours the way a user or a script would: argv, extra environment, text on its
+// standard input, both outputs captured, and a time limit after which it is killed.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelq::test {
+
+struct ChildResult {
+  int exit_code = -1;  // -1 when killed at the time limit
+  std::string out;
+  std::string err;
+  bool timed_out = false;
+};
+
+ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::string& input,
+                      const std::vector<std::pair<std::string, std::string>>& env = {},
+                      std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// The lines of `text`, without their line feeds.
+std::vector<std::string> lines_of(const std::string& text);
+
+}  // namespace zelq::test
