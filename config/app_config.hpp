@@ -10,7 +10,8 @@ inline constexpr std::string_view product_name = "ZELQ TV INSTALL";
 inline constexpr std::string_view app_version = "0.3.0";
 inline constexpr std::string_view bundle_identifier = "com.vedozo.install";
 inline constexpr std::string_view package_name = "zelq-tv-install";
-inline constexpr std::string_view package_description = "Instalador de ZELQ TV para Windows y macOS";
+inline constexpr std::string_view package_description =
+    "Instalador de ZELQ TV para Windows y macOS";
 inline constexpr std::string_view package_author = "ZELQ TV";
 
 struct WindowConfig {

@@ -14,7 +14,8 @@ namespace {
 class AssetSchemeHandler final : public wxWebViewHandler {
  public:
   AssetSchemeHandler()
-      : wxWebViewHandler(wxString::FromUTF8(config::page_scheme.data(), config::page_scheme.size())),
+      : wxWebViewHandler(
+          wxString::FromUTF8(config::page_scheme.data(), config::page_scheme.size())),
         m_assets(embedded_files(), config::content_security_policy) {}
 
   // Unknown paths answer nothing, which the view reports as a failed load.

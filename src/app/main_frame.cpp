@@ -17,7 +17,9 @@ namespace {
 // The script message channel's name; bridge.js looks for it.
 constexpr const char* channel_name = "zelqIpc";
 
-wxString wx_text(std::string_view s) { return wxString::FromUTF8(s.data(), s.size()); }
+wxString wx_text(std::string_view s) {
+  return wxString::FromUTF8(s.data(), s.size());
+}
 
 }  // namespace
 

@@ -13,7 +13,9 @@ bool is_own_page(std::string_view url) {
          && url[config::page_origin.size()] == '/';
 }
 
-bool may_navigate(std::string_view url) { return is_own_page(url) || url == "about:blank"; }
+bool may_navigate(std::string_view url) {
+  return is_own_page(url) || url == "about:blank";
+}
 
 bool opens_in_browser(std::string_view url) {
   constexpr std::string_view scheme = "https://";

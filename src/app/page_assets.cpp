@@ -47,8 +47,7 @@ PageAssets::PageAssets(std::span<const EmbeddedFile> files, std::string_view pol
   for (const EmbeddedFile& f : m_files) {
     if (f.path == "/index.html") {
       m_index = with_csp_meta(
-          std::string_view(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size()),
-          policy);
+          std::string_view(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size()), policy);
     }
   }
 }

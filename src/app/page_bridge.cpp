@@ -4,8 +4,8 @@
 
 namespace zelq::app {
 
-PageBridge::PageBridge(const commands::CommandRegistry& registry, PostToGui post,
-                       Evaluate evaluate, OtherMessage other)
+PageBridge::PageBridge(const commands::CommandRegistry& registry, PostToGui post, Evaluate evaluate,
+                       OtherMessage other)
     : m_registry(registry),
       m_post(std::move(post)),
       m_evaluate(std::move(evaluate)),
@@ -39,8 +39,8 @@ void PageBridge::on_message(std::string_view page_url, std::string_view text) {
 }
 
 void PageBridge::settle(const json::Json& id, const commands::Reply& reply) {
-  const std::string script = "window.__zelqNative&&__zelqNative.settle("
-                             + json::dump_compact(id) + (reply ? ",true," : ",false,")
+  const std::string script = "window.__zelqNative&&__zelqNative.settle(" + json::dump_compact(id)
+                             + (reply ? ",true," : ",false,")
                              + json::dump_compact(reply ? *reply : json::Json(reply.error()))
                              + ");";
   m_post([weak = weak_from_this(), script] {

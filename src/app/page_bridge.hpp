@@ -14,9 +14,9 @@ namespace zelq::app {
 
 class PageBridge : public std::enable_shared_from_this<PageBridge> {
  public:
-  using Evaluate = std::function<void(const std::string& script)>;   // GUI thread only
-  using PostToGui = std::function<void(std::function<void()>)>;       // any thread
-  using OtherMessage = std::function<void(std::string_view text)>;     // GUI thread
+  using Evaluate = std::function<void(const std::string& script)>;  // GUI thread only
+  using PostToGui = std::function<void(std::function<void()>)>;     // any thread
+  using OtherMessage = std::function<void(std::string_view text)>;  // GUI thread
 
   PageBridge(const commands::CommandRegistry& registry, PostToGui post, Evaluate evaluate,
              OtherMessage other);

@@ -8,6 +8,7 @@
 #include <wx/init.h>
 
 #include "app/main_frame.hpp"
+#include "app/termination.hpp"
 #include "commands/command_registry.hpp"
 #include "config/app_config.hpp"
 #include "infra/async_runtime.hpp"
@@ -49,8 +50,7 @@ class ShellApp final : public wxApp {
 
   bool OnInit() override {
     SetAppName(wxString::FromUTF8(config::package_name.data(), config::package_name.size()));
-    SetAppDisplayName(
-        wxString::FromUTF8(config::product_name.data(), config::product_name.size()));
+    SetAppDisplayName(wxString::FromUTF8(config::product_name.data(), config::product_name.size()));
     m_runtime = std::make_unique<AsyncRuntime>();
     auto handle = std::make_shared<DesktopAppHandle>(m_options.resource_lookup);
     m_registry = std::make_unique<commands::CommandRegistry>(commands::Services{
@@ -63,6 +63,12 @@ class ShellApp final : public wxApp {
     handle->attach(frame->bridge());
     frame->Show();
     frame->Raise();
+    // Through the event queue: wx finishes a close (and ends its loop) from there.
+    platform::close_on_termination([] {
+      wxTheApp->CallAfter([] {
+        if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
+      });
+    });
     if (m_options.on_started) {
       CallAfter([this, frame] { m_options.on_started(*frame); });
     }
@@ -113,6 +119,8 @@ int run_shell(int argc, char** argv, ShellOptions options) {
   return status;
 }
 
-int run(int argc, char** argv) { return run_shell(argc, argv, {}); }
+int run(int argc, char** argv) {
+  return run_shell(argc, argv, {});
+}
 
 }  // namespace zelq::app

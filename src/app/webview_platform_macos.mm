@@ -1,11 +1,14 @@
 #import <WebKit/WebKit.h>
+
 #include <wx/webview.h>
 
 #include "app/webview_platform.hpp"
 
 namespace zelq::app::platform {
 namespace {
-WKWebView* native(wxWebView& view) { return (__bridge WKWebView*)view.GetNativeBackend(); }
+WKWebView* native(wxWebView& view) {
+  return (__bridge WKWebView*)view.GetNativeBackend();
+}
 NSString* text(const std::string& s) {
   return [[NSString alloc] initWithBytes:s.data() length:s.size() encoding:NSUTF8StringEncoding];
 }

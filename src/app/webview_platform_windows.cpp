@@ -1,7 +1,7 @@
 #include <WebView2.h>
-#include <wx/webview.h>
-
 #include <string>
+
+#include <wx/webview.h>
 
 #include "app/webview_platform.hpp"
 

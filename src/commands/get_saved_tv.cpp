@@ -4,6 +4,8 @@
 
 namespace zelq::commands {
 
-Reply get_saved_tv() { return json::Json(secure_store::load(paths::data_file())); }
+Reply get_saved_tv() {
+  return json::Json(secure_store::load(paths::data_file()));
+}
 
 }  // namespace zelq::commands

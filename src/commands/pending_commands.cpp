@@ -3,13 +3,17 @@
 
 namespace zelq::commands {
 namespace {
-Reply not_available() { return std::unexpected(std::string("E_RUNTIME|no disponible")); }
+Reply not_available() {
+  return std::unexpected(std::string("E_RUNTIME|no disponible"));
+}
 }  // namespace
 
 boost::asio::awaitable<Reply> check_update(const Services&, std::optional<std::string>) {
   co_return not_available();
 }
-boost::asio::awaitable<Reply> samsung_scan(const Services&) { co_return not_available(); }
+boost::asio::awaitable<Reply> samsung_scan(const Services&) {
+  co_return not_available();
+}
 boost::asio::awaitable<Reply> start_install(const Services&, std::string, std::string) {
   co_return not_available();
 }

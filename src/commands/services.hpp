@@ -13,9 +13,9 @@ namespace zelq::commands {
 
 struct Services {
   std::shared_ptr<const AppHandle> app;
-  boost::asio::any_io_executor runtime;                 // where command tasks run
-  boost::asio::thread_pool::executor_type blocking;     // where blocking work runs
-  const std::atomic<bool>* stopping = nullptr;          // set when the program shuts down
+  boost::asio::any_io_executor runtime;              // where command tasks run
+  boost::asio::thread_pool::executor_type blocking;  // where blocking work runs
+  const std::atomic<bool>* stopping = nullptr;       // set when the program shuts down
 };
 
 }  // namespace zelq::commands

@@ -6,14 +6,22 @@ namespace zelq {
 
 std::string_view to_string(FailureCode code) {
   switch (code) {
-    case FailureCode::E_BAD_IP: return "E_BAD_IP";
-    case FailureCode::E_BAD_PASSPHRASE: return "E_BAD_PASSPHRASE";
-    case FailureCode::E_WORKSPACE: return "E_WORKSPACE";
-    case FailureCode::E_CONNECT: return "E_CONNECT";
-    case FailureCode::E_RUNTIME: return "E_RUNTIME";
-    case FailureCode::E_PASSPHRASE: return "E_PASSPHRASE";
-    case FailureCode::E_INSTALL: return "E_INSTALL";
-    case FailureCode::E_LAUNCH: return "E_LAUNCH";
+    case FailureCode::E_BAD_IP:
+      return "E_BAD_IP";
+    case FailureCode::E_BAD_PASSPHRASE:
+      return "E_BAD_PASSPHRASE";
+    case FailureCode::E_WORKSPACE:
+      return "E_WORKSPACE";
+    case FailureCode::E_CONNECT:
+      return "E_CONNECT";
+    case FailureCode::E_RUNTIME:
+      return "E_RUNTIME";
+    case FailureCode::E_PASSPHRASE:
+      return "E_PASSPHRASE";
+    case FailureCode::E_INSTALL:
+      return "E_INSTALL";
+    case FailureCode::E_LAUNCH:
+      return "E_LAUNCH";
   }
   return "";
 }

@@ -9,13 +9,20 @@ enum class InstallStage { Idle, Validating, Authorizing, Installing, Launching, 
 
 constexpr std::string_view to_string(InstallStage stage) {
   switch (stage) {
-    case InstallStage::Idle: return "Idle";
-    case InstallStage::Validating: return "Validating";
-    case InstallStage::Authorizing: return "Authorizing";
-    case InstallStage::Installing: return "Installing";
-    case InstallStage::Launching: return "Launching";
-    case InstallStage::Completed: return "Completed";
-    case InstallStage::Failed: return "Failed";
+    case InstallStage::Idle:
+      return "Idle";
+    case InstallStage::Validating:
+      return "Validating";
+    case InstallStage::Authorizing:
+      return "Authorizing";
+    case InstallStage::Installing:
+      return "Installing";
+    case InstallStage::Launching:
+      return "Launching";
+    case InstallStage::Completed:
+      return "Completed";
+    case InstallStage::Failed:
+      return "Failed";
   }
   return "";
 }

@@ -113,9 +113,10 @@ int main(int argc, char** argv) {
     const Json id = request && request->is_object() ? request->value("id", Json()) : Json();
     const std::string* cmd = request ? zelq::json::string_member(*request, "cmd") : nullptr;
     if (cmd == nullptr) {
-      out.write(Json{{"id", id},
-                     {"err", "invalid request: " + (request ? std::string("no \"cmd\" string")
-                                                            : request.error())}});
+      out.write(Json{
+          {"id", id},
+          {"err",
+           "invalid request: " + (request ? std::string("no \"cmd\" string") : request.error())}});
       continue;
     }
     const Json args = request->value("args", Json::object());

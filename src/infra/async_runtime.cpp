@@ -7,7 +7,9 @@ AsyncRuntime::AsyncRuntime(unsigned workers, unsigned blocking_threads)
   for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this] { m_io.run(); });
 }
 
-AsyncRuntime::~AsyncRuntime() { shutdown(); }
+AsyncRuntime::~AsyncRuntime() {
+  shutdown();
+}
 
 void AsyncRuntime::shutdown() {
   if (m_stopping.exchange(true)) return;

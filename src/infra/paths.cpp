@@ -5,7 +5,9 @@
 
 namespace zelq::paths {
 
-std::optional<fs::path> app_data_base() { return platform::app_data_base(); }
+std::optional<fs::path> app_data_base() {
+  return platform::app_data_base();
+}
 
 fs::path data_file() {
   return app_data_base().value_or(fs::path(".")) / data_folder_name / "tv.json";

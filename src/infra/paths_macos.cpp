@@ -1,6 +1,5 @@
-#include <mach-o/dyld.h>
-
 #include <cstdlib>
+#include <mach-o/dyld.h>
 #include <vector>
 
 #include "domain/text.hpp"

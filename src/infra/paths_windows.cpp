@@ -1,8 +1,7 @@
-#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
-
 #include <vector>
+#include <windows.h>
 
 #include "infra/paths_platform.hpp"
 

@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "infra/private_dir.hpp"
 

@@ -15,7 +15,8 @@ std::error_code create_private_dir(const fs::path& dir, IfExists if_exists) {
   if (fs::create_directory(dir, ec)) return {};
   if (ec) return ec;
   if (if_exists == IfExists::Fail) return std::make_error_code(std::errc::file_exists);
-  return fs::is_directory(dir, ec) ? std::error_code{} : std::make_error_code(std::errc::file_exists);
+  return fs::is_directory(dir, ec) ? std::error_code{}
+                                   : std::make_error_code(std::errc::file_exists);
 }
 
 }  // namespace zelq

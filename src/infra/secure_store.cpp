@@ -25,8 +25,7 @@ std::optional<std::string> read_whole(const fs::path& file) {
 }
 
 // A member that may be a string, null or missing; anything else makes the record invalid.
-std::optional<std::optional<std::string>> optional_text(const json::Json& object,
-                                                         const char* key) {
+std::optional<std::optional<std::string>> optional_text(const json::Json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return std::optional<std::string>{};
   if (!it->is_string()) return std::nullopt;
@@ -52,7 +51,9 @@ SavedTv load(const fs::path& file) {
   return parse(*text).value_or(SavedTv{});
 }
 
-std::string serialize(const SavedTv& tv) { return json::dump_pretty(json::Json(tv)); }
+std::string serialize(const SavedTv& tv) {
+  return json::dump_pretty(json::Json(tv));
+}
 
 std::expected<void, std::string> save(const fs::path& file, const SavedTv& tv) {
   std::error_code ec;

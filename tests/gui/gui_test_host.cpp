@@ -95,10 +95,14 @@ int main(int argc, char** argv) {
   int timeout_seconds = 60;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view flag = argv[i];
-    if (flag == "--harness") harness = argv[i + 1];
-    else if (flag == "--scenario") scenario = argv[i + 1];
-    else if (flag == "--resources") resources = argv[i + 1];
-    else if (flag == "--timeout") timeout_seconds = std::stoi(argv[i + 1]);
+    if (flag == "--harness")
+      harness = argv[i + 1];
+    else if (flag == "--scenario")
+      scenario = argv[i + 1];
+    else if (flag == "--resources")
+      resources = argv[i + 1];
+    else if (flag == "--timeout")
+      timeout_seconds = std::stoi(argv[i + 1]);
   }
   if (harness == nullptr || scenario == nullptr) {
     std::cerr << "usage: zelq-gui-test-host --harness FILE --scenario FILE [--resources DIR] "
@@ -118,9 +122,8 @@ int main(int argc, char** argv) {
   options.extra_scripts = {read_text(harness), read_text(scenario)};
   options.on_other_message = on_message;
   if (resources) {
-    options.resource_lookup = [dir = *resources]() -> std::expected<std::filesystem::path, std::string> {
-      return dir;
-    };
+    options.resource_lookup =
+        [dir = *resources]() -> std::expected<std::filesystem::path, std::string> { return dir; };
   }
   const int status = zelq::app::run_shell(argc > 0 ? 1 : 0, argv, std::move(options));
   if (!g_done) report("scenario finished", false, "the window closed before the scenario ended");

@@ -31,16 +31,19 @@ class HeadlessTest : public ::testing::Test {
 };
 
 TEST_F(HeadlessTest, AnswersGetSavedTvWithTheEmptyRecordAndExitsAtEndOfInput) {
-  auto r = run(R"({"id":1,"cmd":"get_saved_tv","args":{}})" "\n");
+  auto r = run(R"({"id":1,"cmd":"get_saved_tv","args":{}})"
+               "\n");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, R"({"id":1,"ok":{"ip":"","installed_version":null,"brand":null}})" "\n");
+  EXPECT_EQ(r.out, R"({"id":1,"ok":{"ip":"","installed_version":null,"brand":null}})"
+                   "\n");
   EXPECT_EQ(r.err, "");
 }
 
 TEST_F(HeadlessTest, ReadsTheSavedTelevisionBelowHome) {
   test::write_file(home / ".local/share/ZELQ TV INSTALL/tv.json",
                    "{\n  \"ip\": \"192.168.1.20\",\n  \"brand\": \"samsung\"\n}");
-  auto r = run(R"({"id":"a","cmd":"get_saved_tv"})" "\n");
+  auto r = run(R"({"id":"a","cmd":"get_saved_tv"})"
+               "\n");
   EXPECT_EQ(r.out,
             R"({"id":"a","ok":{"ip":"192.168.1.20","installed_version":null,"brand":"samsung"}})"
             "\n");
@@ -60,19 +63,24 @@ TEST_F(HeadlessTest, AnswersEveryRequestOfOverlappingCommands) {
 }
 
 TEST_F(HeadlessTest, ShellFailuresAndBadLines) {
-  auto r = run(R"({"id":1,"cmd":"Get_saved_tv"})" "\n"
-               R"({"id":2,"cmd":"start_install","args":{"ip":"192.168.1.5"}})" "\n"
-               R"({"id":3,"cmd":"samsung_install","args":{"ip":3}})" "\n"
+  auto r = run(R"({"id":1,"cmd":"Get_saved_tv"})"
+               "\n"
+               R"({"id":2,"cmd":"start_install","args":{"ip":"192.168.1.5"}})"
+               "\n"
+               R"({"id":3,"cmd":"samsung_install","args":{"ip":3}})"
+               "\n"
                "\n"
                "garbage\n"
-               R"({"id":4})" "\n");
+               R"({"id":4})"
+               "\n");
   EXPECT_EQ(r.exit_code, 0);
   auto replies = by_id(r.out);
   EXPECT_EQ(replies["1"]["err"], "unknown command: Get_saved_tv");
   EXPECT_EQ(replies["2"]["err"],
             "invalid args `passphrase` for command `start_install`: missing required key "
             "passphrase");
-  EXPECT_EQ(replies["3"]["err"], "invalid args `ip` for command `samsung_install`: expected a string");
+  EXPECT_EQ(replies["3"]["err"],
+            "invalid args `ip` for command `samsung_install`: expected a string");
   EXPECT_TRUE(replies["4"]["err"].get<std::string>().starts_with("invalid request"));
   EXPECT_TRUE(replies["null"]["err"].get<std::string>().starts_with("invalid request"));
   EXPECT_EQ(test::lines_of(r.out).size(), 5u) << "a blank line is no request";
@@ -81,8 +89,10 @@ TEST_F(HeadlessTest, ShellFailuresAndBadLines) {
 }
 
 TEST_F(HeadlessTest, CheckUpdateRunsWithAMissingOrNullBrand) {
-  auto r = run(R"({"id":1,"cmd":"check_update"})" "\n"
-               R"({"id":2,"cmd":"check_update","args":{"brand":null}})" "\n");
+  auto r = run(R"({"id":1,"cmd":"check_update"})"
+               "\n"
+               R"({"id":2,"cmd":"check_update","args":{"brand":null}})"
+               "\n");
   for (const auto& [id, reply] : by_id(r.out)) {
     EXPECT_FALSE(reply.contains("err") && reply["err"].get<std::string>().starts_with("invalid"))
         << reply.dump();

@@ -17,6 +17,8 @@ EnvGuard::EnvGuard(std::string name, std::optional<std::string> value) : m_name(
   set(m_name, value);
 }
 
-EnvGuard::~EnvGuard() { set(m_name, m_saved); }
+EnvGuard::~EnvGuard() {
+  set(m_name, m_saved);
+}
 
 }  // namespace zelq::test

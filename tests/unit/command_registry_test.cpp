@@ -1,8 +1,9 @@
+#include "commands/command_registry.hpp"
+
 #include <future>
 
 #include <gtest/gtest.h>
 
-#include "commands/command_registry.hpp"
 #include "infra/async_runtime.hpp"
 #include "support/env_guard.hpp"
 #include "support/fake_app.hpp"
@@ -63,17 +64,22 @@ TEST_F(CommandRegistryTest, MissingOrNonStringArgumentsStopBeforeTheBody) {
     std::string failure;
   };
   const Case cases[] = {
-      {"start_install", {{"ip", "192.168.1.2"}},
+      {"start_install",
+       {{"ip", "192.168.1.2"}},
        "invalid args `passphrase` for command `start_install`: missing required key passphrase"},
-      {"start_install", {{"passphrase", "ABC123"}},
+      {"start_install",
+       {{"passphrase", "ABC123"}},
        "invalid args `ip` for command `start_install`: missing required key ip"},
-      {"start_install", {{"ip", 5}, {"passphrase", "ABC123"}},
+      {"start_install",
+       {{"ip", 5}, {"passphrase", "ABC123"}},
        "invalid args `ip` for command `start_install`: expected a string"},
-      {"start_install", {{"ip", "1"}, {"passphrase", nullptr}},
+      {"start_install",
+       {{"ip", "1"}, {"passphrase", nullptr}},
        "invalid args `passphrase` for command `start_install`: expected a string"},
       {"samsung_install", json::Json::object(),
        "invalid args `ip` for command `samsung_install`: missing required key ip"},
-      {"check_update", {{"brand", 7}},
+      {"check_update",
+       {{"brand", 7}},
        "invalid args `brand` for command `check_update`: expected a string"},
   };
   for (const Case& c : cases) {

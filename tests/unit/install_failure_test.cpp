@@ -1,6 +1,7 @@
+#include "domain/install_failure.hpp"
+
 #include <gtest/gtest.h>
 
-#include "domain/install_failure.hpp"
 #include "domain/install_outcome.hpp"
 #include "domain/install_stage.hpp"
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "infra/json.hpp"
+
+#include <gtest/gtest.h>
 
 namespace zelq::json {
 namespace {
@@ -19,7 +19,8 @@ TEST(StrictJson, RejectsTrailingTextSecondDocumentsAndBadUtf8) {
 }
 
 TEST(StrictJson, ReportsWhereAKeyRepeats) {
-  auto doc = parse(R"({"ok":true,"tvs":[{"ip":"a"},{"ip":"b","ip":"c"}],"x":{"k/~":{"q":1,"q":2}}})");
+  auto doc =
+      parse(R"({"ok":true,"tvs":[{"ip":"a"},{"ip":"b","ip":"c"}],"x":{"k/~":{"q":1,"q":2}}})");
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->objects_with_duplicate_keys, (std::vector<std::string>{"/tvs/1", "/x/k~1~0"}));
 

@@ -1,7 +1,8 @@
+#include "app/page_assets.hpp"
+
 #include <gtest/gtest.h>
 
 #include "app/navigation_policy.hpp"
-#include "app/page_assets.hpp"
 
 namespace zelq::app {
 namespace {
@@ -28,13 +29,14 @@ TEST(PageAssets, ServesOurPathsWithTheirTypesAndNothingElse) {
   auto index = assets.find("app://localhost/index.html");
   ASSERT_TRUE(index);
   EXPECT_EQ(index->mime, "text/html");
-  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(index->bytes.data()), index->bytes.size()),
-            "<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
-            "'self'\"><title>t</title></head></html>");
+  EXPECT_EQ(
+      std::string_view(reinterpret_cast<const char*>(index->bytes.data()), index->bytes.size()),
+      "<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+      "'self'\"><title>t</title></head></html>");
 
-  for (std::string_view url : {"app://localhost/missing.js", "app://evil/index.html",
-                               "app://localhost.evil/index.html", "http://localhost/index.html",
-                               "app://localhost/../index.html"}) {
+  for (std::string_view url :
+       {"app://localhost/missing.js", "app://evil/index.html", "app://localhost.evil/index.html",
+        "http://localhost/index.html", "app://localhost/../index.html"}) {
     EXPECT_FALSE(assets.find(url)) << url;
   }
 }
@@ -48,9 +50,9 @@ TEST(MimeTypes, ModulesAreJavaScriptAndUnknownIsOpaque) {
 TEST(NavigationPolicy, OnlyOurPageAndBlankMayLoad) {
   EXPECT_TRUE(may_navigate("app://localhost/index.html"));
   EXPECT_TRUE(may_navigate("about:blank"));
-  for (std::string_view url : {"http://127.0.0.1:8080/", "https://example.com/", "app://localhost",
-                               "app://localhostx/index.html", "file:///etc/passwd",
-                               "data:text/html,hi", "about:srcdoc"}) {
+  for (std::string_view url :
+       {"http://127.0.0.1:8080/", "https://example.com/", "app://localhost",
+        "app://localhostx/index.html", "file:///etc/passwd", "data:text/html,hi", "about:srcdoc"}) {
     EXPECT_FALSE(may_navigate(url)) << url;
   }
 }

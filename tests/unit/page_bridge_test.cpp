@@ -1,8 +1,9 @@
+#include "app/page_bridge.hpp"
+
 #include <deque>
 
 #include <gtest/gtest.h>
 
-#include "app/page_bridge.hpp"
 #include "infra/async_runtime.hpp"
 #include "support/env_guard.hpp"
 #include "support/fake_app.hpp"

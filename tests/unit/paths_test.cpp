@@ -1,8 +1,9 @@
+#include "infra/paths.hpp"
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include "infra/paths.hpp"
 #include "infra/samsung/samsung_cli.hpp"
 #include "support/env_guard.hpp"
 #include "support/fake_app.hpp"
@@ -28,7 +29,11 @@ TEST(StripVerbatim, RemovesOnlyTheLocalVerbatimPrefix) {
 }
 
 TEST(StripVerbatim, ReplacesInvalidUtf8) {
-  EXPECT_EQ(paths::strip_verbatim(fs::path("/a\xFF" "b")).string(), "/a\uFFFD" "b");
+  EXPECT_EQ(paths::strip_verbatim(fs::path("/a\xFF"
+                                           "b"))
+                .string(),
+            "/a\uFFFD"
+            "b");
 }
 
 TEST(DataFile, LivesBelowTheUsersDataFolder) {
@@ -38,7 +43,8 @@ TEST(DataFile, LivesBelowTheUsersDataFolder) {
 }
 
 TEST(DataFile, FallsBackToTheCurrentFolderWithoutHome) {
-  for (std::optional<std::string> home : {std::optional<std::string>{}, std::optional<std::string>{"/x\xFF"}}) {
+  for (std::optional<std::string> home :
+       {std::optional<std::string>{}, std::optional<std::string>{"/x\xFF"}}) {
     test::EnvGuard guard("HOME", home);
     EXPECT_EQ(paths::data_file(), fs::path("./ZELQ TV INSTALL/tv.json"));
     EXPECT_EQ(paths::samsung_data_dir(), fs::path("./ZELQ TV INSTALL/samsung"));

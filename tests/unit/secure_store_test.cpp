@@ -1,7 +1,8 @@
+#include "infra/secure_store.hpp"
+
 #include <gtest/gtest.h>
 
 #include "infra/json.hpp"
-#include "infra/secure_store.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq {

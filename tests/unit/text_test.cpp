@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "domain/text.hpp"
+
+#include <gtest/gtest.h>
 
 namespace zelq {
 namespace {
@@ -31,10 +31,13 @@ TEST(LossyUtf8, ReplacesEachMaximalIllFormedSubpart) {
   };
   const Case cases[] = {
       {"plain", "plain"},
-      {"a\xFF" "b", "a\uFFFD" "b"},
-      {"\xE2\x82", "\uFFFD"},                      // truncated 3-byte sequence: one replacement
-      {"\xC0\xAF", "\uFFFD\uFFFD"},                // overlong: each byte on its own
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},      // surrogate
+      {"a\xFF"
+       "b",
+       "a\uFFFD"
+       "b"},
+      {"\xE2\x82", "\uFFFD"},                  // truncated 3-byte sequence: one replacement
+      {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong: each byte on its own
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
       {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
       {"\xF0\x9F\x98\x80", "😀"},
   };
