@@ -12,6 +12,7 @@
 #include "commands/command_registry.hpp"
 #include "config/app_config.hpp"
 #include "infra/async_runtime.hpp"
+#include "infra/http.hpp"
 #include "infra/paths.hpp"
 
 namespace zelq::app {
@@ -100,6 +101,7 @@ class ShellApp final : public wxApp {
 }  // namespace
 
 int run_shell(int argc, char** argv, ShellOptions options) {
+  http::global_init();
   wxApp::SetInstance(new ShellApp(std::move(options)));
   if (!wxEntryStart(argc, argv)) {
     fatal("no se pudo iniciar la interfaz gráfica (¿hay una pantalla disponible?)");

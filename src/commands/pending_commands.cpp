@@ -8,9 +8,6 @@ Reply not_available() {
 }
 }  // namespace
 
-boost::asio::awaitable<Reply> check_update(const Services&, std::optional<std::string>) {
-  co_return not_available();
-}
 boost::asio::awaitable<Reply> samsung_scan(const Services&) {
   co_return not_available();
 }

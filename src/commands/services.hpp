@@ -8,6 +8,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "infra/app_handle.hpp"
+#include "infra/http.hpp"
 
 namespace zelq::commands {
 
@@ -16,6 +17,7 @@ struct Services {
   boost::asio::any_io_executor runtime;              // where command tasks run
   boost::asio::thread_pool::executor_type blocking;  // where blocking work runs
   const std::atomic<bool>* stopping = nullptr;       // set when the program shuts down
+  http::Timeouts http_timeouts = {};
 };
 
 }  // namespace zelq::commands

@@ -27,4 +27,7 @@ bool is_valid_utf8(std::string_view bytes);
 // ASCII lower case; other bytes unchanged.
 std::string ascii_lower(std::string_view text);
 
+// Same length and the same bytes when ASCII letter case is ignored; nothing is trimmed.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 }  // namespace zelq

@@ -14,6 +14,7 @@
 
 #include "commands/command_registry.hpp"
 #include "infra/async_runtime.hpp"
+#include "infra/http.hpp"
 #include "infra/json.hpp"
 
 namespace {
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
       return usage();
   }
 
+  zelq::http::global_init();
   LineWriter out;
   Outstanding outstanding;
   zelq::AsyncRuntime runtime;

@@ -2,11 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
-#include "domain/text.hpp"
+#include "infra/files.hpp"
 #include "infra/json.hpp"
 
 namespace zelq::secure_store {
@@ -14,15 +12,6 @@ namespace zelq::secure_store {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> read_whole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(buffer).str();
-}
 
 // A member that may be a string, null or missing; anything else makes the record invalid.
 std::optional<std::optional<std::string>> optional_text(const json::Json& object, const char* key) {
@@ -46,8 +35,8 @@ std::optional<SavedTv> parse(std::string_view text) {
 }  // namespace
 
 SavedTv load(const fs::path& file) {
-  const auto text = read_whole(file);
-  if (!text || !is_valid_utf8(*text)) return {};
+  const auto text = files::read_utf8(file);
+  if (!text) return {};
   return parse(*text).value_or(SavedTv{});
 }
 
@@ -62,17 +51,12 @@ std::expected<void, std::string> save(const fs::path& file, const SavedTv& tv) {
     if (ec) return std::unexpected(ec.message());
   }
   // stdio rather than a stream: its failures carry the operating system's error.
-#ifdef _WIN32
-  std::FILE* out = ::_wfopen(file.c_str(), L"wb");
-#else
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-#endif
-  if (out == nullptr) return std::unexpected(std::generic_category().message(errno));
+  files::FilePtr out = files::open(file, "wb");
+  if (!out) return std::unexpected(std::generic_category().message(errno));
   const std::string bytes = serialize(tv);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  const int write_errno = errno;
-  if (std::fclose(out) != 0 || !written)
-    return std::unexpected(std::generic_category().message(written ? errno : write_errno));
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size())
+    return std::unexpected(std::generic_category().message(errno));
+  if (std::fclose(out.release()) != 0) return std::unexpected(std::generic_category().message(errno));
   return {};
 }
 

@@ -1,0 +1,33 @@
+#include "commands/command_bodies.hpp"
+#include "commands/http_client.hpp"
+#include "domain/update_info.hpp"
+#include "infra/paths.hpp"
+#include "infra/secure_store.hpp"
+#include "infra/update_feed.hpp"
+
+namespace zelq::commands {
+
+boost::asio::awaitable<Reply> check_update(const Services& services,
+                                           std::optional<std::string> brand) {
+  const SavedTv saved = secure_store::load(paths::data_file());
+  const std::string requested = brand.value_or("lg");
+  // A record without a brand is an LG record.
+  const std::optional<std::string> installed =
+      saved.brand.value_or("lg") == requested ? saved.installed_version : std::nullopt;
+  const update_feed::ReleaseFeed& feed =
+      requested == "samsung" ? update_feed::SAMSUNG_FEED : update_feed::WEBOS_FEED;
+
+  UpdateInfo info;
+  info.installed = installed;
+  const http::Client client = http_client(services);
+  auto manifest = co_await update_feed::fetch_manifest_from(client, feed);
+  if (manifest) {
+    info.online = true;
+    info.latest = manifest->version;
+    info.notes = manifest->notes;
+    info.update_available = installed != manifest->version;
+  }
+  co_return json::Json(info);
+}
+
+}  // namespace zelq::commands

@@ -1,0 +1,134 @@
+#include "infra/http.hpp"
+
+#include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <mutex>
+
+#include "config/build_settings.hpp"
+#include "infra/blocking.hpp"
+
+namespace zelq::http {
+namespace {
+
+using Result = std::expected<std::string, std::string>;
+
+struct Transfer {
+  std::size_t max_body;
+  const ChunkSink* on_chunk;
+  const std::atomic<bool>* stop;
+  std::string body;
+  bool too_large = false;
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  // The body is reserved once from the announced length, so a large package is not copied
+  // through a chain of reallocations.
+  auto* t = static_cast<Transfer*>(user);
+  const std::string_view line(data, size * count);
+  constexpr std::string_view name = "content-length:";
+  if (line.size() > name.size()) {
+    bool match = true;
+    for (std::size_t i = 0; i < name.size() && match; ++i)
+      match = std::tolower(static_cast<unsigned char>(line[i])) == name[i];
+    if (match) {
+      const unsigned long long n = std::strtoull(line.data() + name.size(), nullptr, 10);
+      if (n > 0 && n <= t->max_body) t->body.reserve(static_cast<std::size_t>(n));
+    }
+  }
+  return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  if (t->body.size() + n > t->max_body) {
+    t->too_large = true;
+    return 0;  // makes curl abort the transfer
+  }
+  t->body.append(data, n);
+  if (*t->on_chunk) (*t->on_chunk)(std::as_bytes(std::span(data, n)));
+  return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* t = static_cast<Transfer*>(user);
+  return t->stop != nullptr && t->stop->load() ? 1 : 0;
+}
+
+// Adds the build's extra CA certificates to the store that already holds the system ones.
+CURLcode add_extra_ca(CURL*, void* ssl_ctx, void*) {
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+  BIO* bio = BIO_new_mem_buf(config::extra_ca_pem.data(), static_cast<int>(config::extra_ca_pem.size()));
+  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    X509_STORE_add_cert(store, cert);
+    X509_free(cert);
+  }
+  BIO_free(bio);
+  return CURLE_OK;
+}
+
+Result perform(const std::string& url, std::size_t max_body, const ChunkSink& on_chunk,
+               const std::atomic<bool>* stop, const Timeouts& timeouts) {
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
+  if (!handle) return std::unexpected(std::string("curl_easy_init failed"));
+  CURL* h = handle.get();
+  Transfer t{.max_body = max_body, .on_chunk = &on_chunk, .stop = stop, .body = {}};
+  char error[CURL_ERROR_SIZE] = {};
+
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, timeouts.low_speed_bytes);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.low_speed_time.count()));
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body));
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  // A larger receive buffer halves the callbacks of a big package.
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);
+  if (!config::extra_ca_pem.empty()) curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
+
+  const CURLcode code = curl_easy_perform(h);
+  if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
+    return std::unexpected("Maximum file size exceeded: the body is larger than "
+                           + std::to_string(max_body) + " bytes");
+  if (code != CURLE_OK)
+    return std::unexpected(std::string(error[0] != '\0' ? error : curl_easy_strerror(code)));
+  return std::move(t.body);
+}
+
+}  // namespace
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+Client::Client(boost::asio::thread_pool::executor_type blocking, const std::atomic<bool>* stop,
+               Timeouts timeouts)
+    : m_blocking(blocking), m_stop(stop), m_timeouts(timeouts) {
+  global_init();
+}
+
+boost::asio::awaitable<Result> Client::get(std::string url, std::size_t max_body,
+                                           ChunkSink on_chunk) const {
+  auto work = [url = std::move(url), max_body, on_chunk = std::move(on_chunk), stop = m_stop,
+               timeouts = m_timeouts] { return perform(url, max_body, on_chunk, stop, timeouts); };
+  co_return co_await run_blocking<Result>(m_blocking, std::move(work));
+}
+
+}  // namespace zelq::http

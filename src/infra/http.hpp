@@ -1,0 +1,60 @@
+// HTTPS GET of one resource, whole body in memory, on libcurl. Every transfer is HTTPS, also
+// after redirects; certificates are checked against the system store plus the build's extra
+// CA. A status from 400 to 599, a time-out or an oversized body is a failure whose text is the
+// client's own description. The transfer runs on the blocking pool and is awaited.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <span>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+namespace zelq::http {
+
+// Limits that keep a release host that never answers, or never stops sending, from holding a
+// command forever. Each is a failure like an unreachable host.
+struct Timeouts {
+  std::chrono::milliseconds connect{15'000};
+  // Abort when fewer than `low_speed_bytes` per second arrive for `low_speed_time` (this also
+  // covers a server that accepts the connection and then says nothing).
+  long low_speed_bytes = 1024;
+  std::chrono::seconds low_speed_time{30};
+};
+
+// Body caps: a manifest or a signature is a few hundred bytes; a television package a few MiB.
+inline constexpr std::size_t document_cap = 64 * 1024;
+inline constexpr std::size_t package_cap = std::size_t{1} << 30;
+
+// Receives each piece of the body as it arrives, on the transfer's thread.
+using ChunkSink = std::function<void(std::span<const std::byte>)>;
+
+class Client {
+ public:
+  // `stop`, when given, aborts transfers once set (the program is shutting down).
+  explicit Client(boost::asio::thread_pool::executor_type blocking,
+                  const std::atomic<bool>* stop = nullptr, Timeouts timeouts = {});
+
+  boost::asio::awaitable<std::expected<std::string, std::string>> get(std::string url,
+                                                                      std::size_t max_body,
+                                                                      ChunkSink on_chunk) const;
+  boost::asio::awaitable<std::expected<std::string, std::string>> get(std::string url,
+                                                                      std::size_t max_body) const {
+    return get(std::move(url), max_body, ChunkSink{});
+  }
+
+ private:
+  boost::asio::thread_pool::executor_type m_blocking;
+  const std::atomic<bool>* m_stop;
+  Timeouts m_timeouts;
+};
+
+// Once per process, before threads start.
+void global_init();
+
+}  // namespace zelq::http

@@ -1,0 +1,168 @@
+#include "support/release_host.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "support/child.hpp"
+
+extern char** environ;
+
+namespace zelq::test {
+namespace fs = std::filesystem;
+
+fs::path testbed_keys_dir() { return ZELQ_TESTBED_KEYS_DIR; }
+fs::path testbed_source_dir() { return ZELQ_TESTBED_SOURCE_DIR; }
+
+namespace {
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+bool accepts(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
+void must(const ChildResult& r, std::string_view what) {
+  if (r.exit_code != 0) throw std::runtime_error(std::string(what) + " failed: " + r.err);
+}
+
+}  // namespace
+
+std::uint16_t free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+ReleaseHost::ReleaseHost(std::uint16_t port)
+    : m_port(port != 0 ? port : free_port()),
+      m_untrusted_port(free_port()),
+      m_mismatch_port(free_port()) {
+  const fs::path dir = m_dir.path();
+  fs::create_directories(dir / "root");
+  fs::create_directories(dir / "tmp");
+  must(run_child("/bin/bash",
+                 {(testbed_source_dir() / "release-host/make-certs.sh").string(), dir.string(),
+                  testbed_keys_dir().string()},
+                 ""),
+       "make-certs.sh");
+
+  std::ifstream in(testbed_source_dir() / "release-host/nginx.conf.in");
+  std::stringstream conf;
+  conf << in.rdbuf();
+  std::string text = conf.str();
+  replace_all(text, "@DIR@", dir.string());
+  replace_all(text, "@ROOT@", (dir / "root").string());
+  replace_all(text, "@KEYS@", testbed_keys_dir().string());
+  replace_all(text, "@PORT@", std::to_string(m_port));
+  replace_all(text, "@UNTRUSTED_PORT@", std::to_string(m_untrusted_port));
+  replace_all(text, "@MISMATCH_PORT@", std::to_string(m_mismatch_port));
+  write_file(dir / "nginx.conf", text);
+
+  const std::string conf_path = (dir / "nginx.conf").string();
+  const std::string prefix = dir.string() + "/";
+  const char* argv[] = {"/usr/sbin/nginx", "-p", prefix.c_str(), "-c", conf_path.c_str(),
+                        "-e", "stderr", nullptr};
+  if (::posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    throw std::runtime_error("cannot start nginx");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(accepts(m_port) && accepts(m_untrusted_port) && accepts(m_mismatch_port))) {
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+      m_pid = -1;
+      throw std::runtime_error("nginx exited: " + read_file(dir / "error.log"));
+    }
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("nginx did not start");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+ReleaseHost::~ReleaseHost() {
+  if (m_pid > 0) {
+    ::kill(m_pid, SIGTERM);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+}
+
+void ReleaseHost::put(std::string_view path, std::string_view bytes) const {
+  write_file(m_dir.path() / "root" / fs::path(path).relative_path(), bytes);
+}
+
+std::string ReleaseHost::signature_hex(std::string_view bytes, Key key) const {
+  const fs::path message = m_dir.path() / "to-sign";
+  const fs::path signature = m_dir.path() / "signature";
+  write_file(message, bytes);
+  const fs::path key_file =
+      key == Key::Feed ? testbed_keys_dir() / "feed.key" : m_dir.path() / "other-feed.key";
+  must(run_child("/usr/bin/openssl",
+                 {"pkeyutl", "-sign", "-rawin", "-inkey", key_file.string(), "-in",
+                  message.string(), "-out", signature.string()},
+                 ""),
+       "openssl pkeyutl");
+  const std::string raw = read_file(signature);
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : raw) {
+    hex += digits[c >> 4];
+    hex += digits[c & 0xF];
+  }
+  return hex;
+}
+
+void ReleaseHost::put_signed(std::string_view path, std::string_view manifest, Key key) const {
+  put(path, manifest);
+  put(std::string(path) + ".sig", signature_hex(manifest, key) + "\n");
+}
+
+std::vector<std::string> ReleaseHost::requests() const {
+  return lines_of(read_file(m_dir.path() / "access.log"));
+}
+
+std::string manifest_json(std::string_view version, std::string_view app_id, std::string_view url,
+                          std::string_view sha256, std::string_view extra) {
+  return "{\n  \"version\": \"" + std::string(version) + "\",\n  \"appId\": \"" + std::string(app_id)
+         + "\",\n  \"url\": \"" + std::string(url) + "\",\n  \"sha256\": \"" + std::string(sha256)
+         + "\"" + std::string(extra) + "\n}\n";
+}
+
+SilentServer::SilentServer() {
+  m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::listen(m_fd, 16);  // the kernel completes connections; nobody ever reads them
+  socklen_t len = sizeof addr;
+  ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  m_port = ntohs(addr.sin_port);
+}
+
+SilentServer::~SilentServer() { ::close(m_fd); }
+
+}  // namespace zelq::test

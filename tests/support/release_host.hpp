@@ -1,0 +1,70 @@
+// A real HTTPS release host on loopback for tests: nginx with the build's test CA, a document
+// root the test fills, feeds signed at test time with the openssl CLI, and fault locations
+// (500s, redirects, a slow body). One instance per test; stopped and removed on destruction.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace zelq::test {
+
+// Where the build keeps its testbed keys and the testbed sources.
+std::filesystem::path testbed_keys_dir();
+std::filesystem::path testbed_source_dir();
+
+class ReleaseHost {
+ public:
+  // `port` 0 picks a free one; the build's own release host is 127.0.0.1:47831.
+  explicit ReleaseHost(std::uint16_t port = 0);
+  ~ReleaseHost();
+  ReleaseHost(const ReleaseHost&) = delete;
+  ReleaseHost& operator=(const ReleaseHost&) = delete;
+
+  std::uint16_t port() const { return m_port; }
+  std::uint16_t untrusted_port() const { return m_untrusted_port; }  // self-signed certificate
+  std::uint16_t mismatch_port() const { return m_mismatch_port; }    // certificate for other.test
+  std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+  std::string url(std::string_view path) const { return "https://" + host() + std::string(path); }
+
+  void put(std::string_view path, std::string_view bytes) const;
+
+  enum class Key { Feed, Other };
+  // 128 hex digits of the Ed25519 signature the openssl CLI makes over `bytes`.
+  std::string signature_hex(std::string_view bytes, Key key = Key::Feed) const;
+  // `path` and `path`.sig (lower-case hex and a line break).
+  void put_signed(std::string_view path, std::string_view manifest, Key key = Key::Feed) const;
+
+  // The request URIs the host has served (or refused), in order.
+  std::vector<std::string> requests() const;
+
+ private:
+  TempDir m_dir;
+  std::uint16_t m_port, m_untrusted_port, m_mismatch_port;
+  int m_pid = -1;
+};
+
+// A manifest document; `extra` is inserted verbatim before the closing brace.
+std::string manifest_json(std::string_view version, std::string_view app_id, std::string_view url,
+                          std::string_view sha256, std::string_view extra = ", \"notes\": \"n\"");
+
+// A TCP port that accepts connections and never says anything.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  std::uint16_t port() const { return m_port; }
+
+ private:
+  int m_fd = -1;
+  std::uint16_t m_port = 0;
+};
+
+// A free loopback port (nothing listens on it right after this returns).
+std::uint16_t free_port();
+
+}  // namespace zelq::test
