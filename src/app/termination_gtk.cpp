@@ -1,6 +1,5 @@
-#include <glib-unix.h>
-
 #include <csignal>
+#include <glib-unix.h>
 
 #include "app/termination.hpp"
 

@@ -118,7 +118,9 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 namespace {
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 }  // namespace
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {

@@ -9,11 +9,11 @@
 namespace zelq {
 
 struct UpdateInfo {
-  bool online = false;                     // the brand's manifest arrived and passed every check
-  std::optional<std::string> latest;       // the manifest's version when online
-  std::optional<std::string> installed;    // the saved record's version, same brand only
-  bool update_available = false;           // online and installed != latest
-  std::string notes;                       // the manifest's notes when online
+  bool online = false;                   // the brand's manifest arrived and passed every check
+  std::optional<std::string> latest;     // the manifest's version when online
+  std::optional<std::string> installed;  // the saved record's version, same brand only
+  bool update_available = false;         // online and installed != latest
+  std::string notes;                     // the manifest's notes when online
 
   bool operator==(const UpdateInfo&) const = default;
 };

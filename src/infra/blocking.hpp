@@ -21,16 +21,16 @@ boost::asio::awaitable<R> run_blocking(boost::asio::thread_pool::executor_type p
   namespace asio = boost::asio;
   // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
   auto initiation = [pool, fn = std::move(fn)](auto handler) mutable {
-        auto work = asio::make_work_guard(asio::get_associated_executor(handler));
-        asio::post(pool, [fn = std::move(fn), handler = std::move(handler),
-                          work = std::move(work)]() mutable {
+    auto work = asio::make_work_guard(asio::get_associated_executor(handler));
+    asio::post(
+        pool, [fn = std::move(fn), handler = std::move(handler), work = std::move(work)]() mutable {
           R result = fn();
           auto home = work.get_executor();
           asio::post(home, [handler = std::move(handler), result = std::move(result)]() mutable {
             std::move(handler)(std::move(result));
           });
         });
-      };
+  };
   co_return co_await asio::async_initiate<const asio::use_awaitable_t<>, void(R)>(
       std::move(initiation), asio::use_awaitable);
 }

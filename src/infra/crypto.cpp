@@ -1,10 +1,10 @@
 #include "infra/crypto.hpp"
 
-#include <openssl/evp.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+
+#include <openssl/evp.h>
 
 #include "domain/text.hpp"
 #include "infra/files.hpp"
@@ -43,7 +43,9 @@ void Sha256::update(std::span<const std::byte> data) {
   EVP_DigestUpdate(m_ctx->ctx, data.data(), data.size());
 }
 
-void Sha256::update(std::string_view data) { EVP_DigestUpdate(m_ctx->ctx, data.data(), data.size()); }
+void Sha256::update(std::string_view data) {
+  EVP_DigestUpdate(m_ctx->ctx, data.data(), data.size());
+}
 
 Sha256Digest Sha256::finish() {
   Sha256Digest out{};
@@ -59,7 +61,9 @@ Sha256Digest sha256(std::span<const std::byte> data) {
   return out;
 }
 
-Sha256Digest sha256(std::string_view data) { return sha256(std::as_bytes(std::span(data))); }
+Sha256Digest sha256(std::string_view data) {
+  return sha256(std::as_bytes(std::span(data)));
+}
 
 std::expected<Sha256Digest, std::string> sha256_file(const std::filesystem::path& file) {
   files::FilePtr in = files::open(file, "rb");
@@ -80,11 +84,11 @@ bool ed25519_verify(std::span<const std::uint8_t, 32> public_key,
       EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, public_key.data(), public_key.size());
   if (key == nullptr) return false;
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  bool ok = ctx != nullptr && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1
-            && EVP_DigestVerify(ctx, signature.data(), signature.size(),
-                                reinterpret_cast<const unsigned char*>(message.data()),
-                                message.size())
-                   == 1;
+  bool ok =
+      ctx != nullptr && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1
+      && EVP_DigestVerify(ctx, signature.data(), signature.size(),
+                          reinterpret_cast<const unsigned char*>(message.data()), message.size())
+             == 1;
   EVP_MD_CTX_free(ctx);
   EVP_PKEY_free(key);
   return ok;

@@ -1,26 +1,28 @@
 #include "infra/http.hpp"
 
+#include <memory>
+#include <mutex>
+
 #include <curl/curl.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <memory>
-#include <mutex>
-
 #include "config/build_settings.hpp"
 #include "infra/blocking.hpp"
+#include "infra/memory_hint.hpp"
 
 namespace zelq::http {
 namespace {
 
 using Result = std::expected<std::string, std::string>;
+// Bodies from this size on are reserved in huge pages where the system has them.
+constexpr std::size_t large_body = std::size_t{4} << 20;
 
 struct Transfer {
   std::size_t max_body;
-  const ChunkSink* on_chunk;
   const std::atomic<bool>* stop;
-  std::string body;
+  std::string body = {};
   bool too_large = false;
 };
 
@@ -36,7 +38,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
       match = std::tolower(static_cast<unsigned char>(line[i])) == name[i];
     if (match) {
       const unsigned long long n = std::strtoull(line.data() + name.size(), nullptr, 10);
-      if (n > 0 && n <= t->max_body) t->body.reserve(static_cast<std::size_t>(n));
+      if (n > 0 && n <= t->max_body && t->body.empty()) {
+        t->body.reserve(static_cast<std::size_t>(n));
+        if (n >= large_body) platform::advise_large_buffer(t->body.data(), t->body.capacity());
+      }
     }
   }
   return size * count;
@@ -50,7 +55,6 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return 0;  // makes curl abort the transfer
   }
   t->body.append(data, n);
-  if (*t->on_chunk) (*t->on_chunk)(std::as_bytes(std::span(data, n)));
   return n;
 }
 
@@ -62,7 +66,8 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // Adds the build's extra CA certificates to the store that already holds the system ones.
 CURLcode add_extra_ca(CURL*, void* ssl_ctx, void*) {
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  BIO* bio = BIO_new_mem_buf(config::extra_ca_pem.data(), static_cast<int>(config::extra_ca_pem.size()));
+  BIO* bio =
+      BIO_new_mem_buf(config::extra_ca_pem.data(), static_cast<int>(config::extra_ca_pem.size()));
   while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
     X509_STORE_add_cert(store, cert);
     X509_free(cert);
@@ -71,12 +76,12 @@ CURLcode add_extra_ca(CURL*, void* ssl_ctx, void*) {
   return CURLE_OK;
 }
 
-Result perform(const std::string& url, std::size_t max_body, const ChunkSink& on_chunk,
-               const std::atomic<bool>* stop, const Timeouts& timeouts) {
+Result perform(const std::string& url, std::size_t max_body, const std::atomic<bool>* stop,
+               const Timeouts& timeouts) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
   if (!handle) return std::unexpected(std::string("curl_easy_init failed"));
   CURL* h = handle.get();
-  Transfer t{.max_body = max_body, .on_chunk = &on_chunk, .stop = stop, .body = {}};
+  Transfer t{.max_body = max_body, .stop = stop};
   char error[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -124,10 +129,10 @@ Client::Client(boost::asio::thread_pool::executor_type blocking, const std::atom
   global_init();
 }
 
-boost::asio::awaitable<Result> Client::get(std::string url, std::size_t max_body,
-                                           ChunkSink on_chunk) const {
-  auto work = [url = std::move(url), max_body, on_chunk = std::move(on_chunk), stop = m_stop,
-               timeouts = m_timeouts] { return perform(url, max_body, on_chunk, stop, timeouts); };
+boost::asio::awaitable<Result> Client::get(std::string url, std::size_t max_body) const {
+  auto work = [url = std::move(url), max_body, stop = m_stop, timeouts = m_timeouts] {
+    return perform(url, max_body, stop, timeouts);
+  };
   co_return co_await run_blocking<Result>(m_blocking, std::move(work));
 }
 

@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstddef>
 #include <expected>
-#include <functional>
-#include <span>
 #include <string>
 
 #include <boost/asio/awaitable.hpp>
@@ -31,9 +29,6 @@ struct Timeouts {
 inline constexpr std::size_t document_cap = 64 * 1024;
 inline constexpr std::size_t package_cap = std::size_t{1} << 30;
 
-// Receives each piece of the body as it arrives, on the transfer's thread.
-using ChunkSink = std::function<void(std::span<const std::byte>)>;
-
 class Client {
  public:
   // `stop`, when given, aborts transfers once set (the program is shutting down).
@@ -41,12 +36,7 @@ class Client {
                   const std::atomic<bool>* stop = nullptr, Timeouts timeouts = {});
 
   boost::asio::awaitable<std::expected<std::string, std::string>> get(std::string url,
-                                                                      std::size_t max_body,
-                                                                      ChunkSink on_chunk) const;
-  boost::asio::awaitable<std::expected<std::string, std::string>> get(std::string url,
-                                                                      std::size_t max_body) const {
-    return get(std::move(url), max_body, ChunkSink{});
-  }
+                                                                      std::size_t max_body) const;
 
  private:
   boost::asio::thread_pool::executor_type m_blocking;

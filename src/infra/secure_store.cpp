@@ -56,7 +56,8 @@ std::expected<void, std::string> save(const fs::path& file, const SavedTv& tv) {
   const std::string bytes = serialize(tv);
   if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size())
     return std::unexpected(std::generic_category().message(errno));
-  if (std::fclose(out.release()) != 0) return std::unexpected(std::generic_category().message(errno));
+  if (std::fclose(out.release()) != 0)
+    return std::unexpected(std::generic_category().message(errno));
   return {};
 }
 

@@ -9,15 +9,19 @@ namespace {
 
 using Kind = FeedError::Kind;
 
-FeedError error(Kind kind) { return FeedError{kind, {}}; }
+FeedError error(Kind kind) {
+  return FeedError{kind, {}};
+}
 
 std::expected<ReleaseManifest, FeedError> parse_manifest(std::string_view bytes) {
   auto value = json::parse_unique(bytes);
   if (!value || !value->is_object()) return std::unexpected(error(Kind::BadManifest));
   const json::Json& m = *value;
   ReleaseManifest out;
-  const std::pair<const char*, std::string*> required[] = {
-      {"version", &out.version}, {"appId", &out.app_id}, {"url", &out.url}, {"sha256", &out.sha256}};
+  const std::pair<const char*, std::string*> required[] = {{"version", &out.version},
+                                                           {"appId", &out.app_id},
+                                                           {"url", &out.url},
+                                                           {"sha256", &out.sha256}};
   for (const auto& [key, field] : required) {
     const std::string* text = json::string_member(m, key);
     if (text == nullptr) return std::unexpected(error(Kind::BadManifest));
@@ -45,12 +49,18 @@ const ReleaseFeed SAMSUNG_FEED =
 
 std::string_view to_string(Kind kind) {
   switch (kind) {
-    case Kind::Http: return "Http";
-    case Kind::BadSignature: return "BadSignature";
-    case Kind::BadManifest: return "BadManifest";
-    case Kind::WrongApp: return "WrongApp";
-    case Kind::InsecureUrl: return "InsecureUrl";
-    case Kind::DigestMismatch: return "DigestMismatch";
+    case Kind::Http:
+      return "Http";
+    case Kind::BadSignature:
+      return "BadSignature";
+    case Kind::BadManifest:
+      return "BadManifest";
+    case Kind::WrongApp:
+      return "WrongApp";
+    case Kind::InsecureUrl:
+      return "InsecureUrl";
+    case Kind::DigestMismatch:
+      return "DigestMismatch";
   }
   return "";
 }
@@ -89,13 +99,12 @@ boost::asio::awaitable<std::expected<LatestRelease, FeedError>> fetch_latest_fro
     const http::Client& client, const ReleaseFeed& feed) {
   auto manifest = co_await fetch_manifest_from(client, feed);
   if (!manifest) co_return std::unexpected(manifest.error());
-  // Hashed while it arrives, so the digest is ready when the last byte is.
-  crypto::Sha256 hasher;
-  http::ChunkSink hash_chunk = [&hasher](std::span<const std::byte> chunk) { hasher.update(chunk); };
-  auto package = co_await client.get(manifest->url, http::package_cap, std::move(hash_chunk));
+  auto package = co_await client.get(manifest->url, http::package_cap);
   if (!package) co_return std::unexpected(FeedError{Kind::Http, package.error()});
-  if (!crypto::digest_matches(hasher.finish(), manifest->sha256))
-    co_return std::unexpected(error(Kind::DigestMismatch));
+  // Hashing the package after it arrived measured as fast as hashing it while it arrived,
+  // on the same thread or another one: the transfer keeps the cores busy either way.
+  if (auto checked = verify_ipk(*package, *manifest); !checked)
+    co_return std::unexpected(checked.error());
   co_return LatestRelease{std::move(*manifest), std::move(*package)};
 }
 

@@ -1,10 +1,9 @@
 // The release feed against a real nginx over TLS on loopback.
-#include <gtest/gtest.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
 
 #include "infra/crypto.hpp"
 #include "infra/update_feed.hpp"
@@ -41,7 +40,8 @@ class ReleaseFeedTest : public ::testing::Test {
     return feed_at(host.host(), std::string(dir) + "/latest.json", app);
   }
   ReleaseFeed feed_on_port(std::uint16_t port, std::string_view dir) const {
-    return feed_at("127.0.0.1:" + std::to_string(port), std::string(dir) + "/latest.json", webos_app);
+    return feed_at("127.0.0.1:" + std::to_string(port), std::string(dir) + "/latest.json",
+                   webos_app);
   }
 
   std::string digest(std::string_view bytes) const {
@@ -66,15 +66,16 @@ TEST_F(ReleaseFeedTest, GoodFeedGivesTheManifestAndTheExactBytes) {
   EXPECT_EQ(latest->manifest.notes, "n");
   EXPECT_EQ(latest->package, package);
   EXPECT_EQ(host.requests(), (std::vector<std::string>{"/good/latest.json", "/good/latest.json.sig",
-                                                      "/packages/zelq-2.0.1.ipk"}));
+                                                       "/packages/zelq-2.0.1.ipk"}));
 }
 
 TEST_F(ReleaseFeedTest, UpperCaseDigestAndRedirectsWithinHttpsAreFine) {
   std::string upper = digest(package);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   host.put("/elsewhere/pkg.ipk", package);
-  host.put_signed("/upper/latest.json",
-                  test::manifest_json("3", webos_app, host.url("/to-https/elsewhere/pkg.ipk"), upper));
+  host.put_signed(
+      "/upper/latest.json",
+      test::manifest_json("3", webos_app, host.url("/to-https/elsewhere/pkg.ipk"), upper));
   auto latest = run(fetch_latest_from(client, feed("/upper")));
   ASSERT_TRUE(latest) << latest.error().message;
   EXPECT_EQ(latest->package, package);
@@ -84,13 +85,15 @@ TEST_F(ReleaseFeedTest, TransportFailuresAreHttpAndStopTheSequence) {
   publish("/good", "/packages/good.ipk");
   test::SilentServer silent;
   host.put("/no-sig/latest.json", "{}");
-  host.put_signed("/no-pkg/latest.json",
-                  test::manifest_json("1", webos_app, host.url("/packages/missing.ipk"), digest(package)));
-  host.put_signed("/pkg-500/latest.json",
-                  test::manifest_json("1", webos_app, host.url("/status500/p.ipk"), digest(package)));
-  host.put_signed("/pkg-to-http/latest.json",
-                  test::manifest_json("1", webos_app, host.url("/to-http/packages/good.ipk"),
-                                      digest(package)));
+  host.put_signed(
+      "/no-pkg/latest.json",
+      test::manifest_json("1", webos_app, host.url("/packages/missing.ipk"), digest(package)));
+  host.put_signed(
+      "/pkg-500/latest.json",
+      test::manifest_json("1", webos_app, host.url("/status500/p.ipk"), digest(package)));
+  host.put_signed(
+      "/pkg-to-http/latest.json",
+      test::manifest_json("1", webos_app, host.url("/to-http/packages/good.ipk"), digest(package)));
 
   struct Case {
     std::string name;
@@ -105,14 +108,18 @@ TEST_F(ReleaseFeedTest, TransportFailuresAreHttpAndStopTheSequence) {
       {"silent server", feed_on_port(silent.port(), "/good"), {}, ""},
       {"manifest 404", feed("/absent"), {"/absent/latest.json"}, "404"},
       {"manifest 500", feed("/status500"), {"/status500/latest.json"}, "500"},
-      {"manifest redirected to http", feed("/to-http/good"), {"/to-http/good/latest.json"},
-       "http"},
+      {"manifest redirected to http", feed("/to-http/good"), {"/to-http/good/latest.json"}, "http"},
       {"signature 404", feed("/no-sig"), {"/no-sig/latest.json", "/no-sig/latest.json.sig"}, "404"},
-      {"package 404", feed("/no-pkg"),
-       {"/no-pkg/latest.json", "/no-pkg/latest.json.sig", "/packages/missing.ipk"}, "404"},
-      {"package 500", feed("/pkg-500"),
-       {"/pkg-500/latest.json", "/pkg-500/latest.json.sig", "/status500/p.ipk"}, "500"},
-      {"package redirected to http", feed("/pkg-to-http"),
+      {"package 404",
+       feed("/no-pkg"),
+       {"/no-pkg/latest.json", "/no-pkg/latest.json.sig", "/packages/missing.ipk"},
+       "404"},
+      {"package 500",
+       feed("/pkg-500"),
+       {"/pkg-500/latest.json", "/pkg-500/latest.json.sig", "/status500/p.ipk"},
+       "500"},
+      {"package redirected to http",
+       feed("/pkg-to-http"),
        {"/pkg-to-http/latest.json", "/pkg-to-http/latest.json.sig", "/to-http/packages/good.ipk"},
        "http"},
   };
@@ -153,7 +160,8 @@ TEST_F(ReleaseFeedTest, StalledAndEndlessBodiesAreHttp) {
 
 TEST_F(ReleaseFeedTest, ContentFailuresHaveTheirVariant) {
   host.put("/pkg.ipk", package);
-  const std::string good = test::manifest_json("1", webos_app, host.url("/pkg.ipk"), digest(package));
+  const std::string good =
+      test::manifest_json("1", webos_app, host.url("/pkg.ipk"), digest(package));
   const std::string sig = host.signature_hex(good);
   std::string upper_sig = sig;
   for (char& c : upper_sig) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -176,18 +184,20 @@ TEST_F(ReleaseFeedTest, ContentFailuresHaveTheirVariant) {
   put_raw("/sig-odd", good, sig.substr(1));
   put_raw("/sig-not-utf8", good, "\xFF" + sig.substr(2));
   host.put_signed("/other-key/latest.json", good, test::ReleaseHost::Key::Other);
-  put_signed("/wrong-app", test::manifest_json("1", "zelqIPTVpl.VADIZIVUZadado", host.url("/pkg.ipk"),
-                                               digest(package)));
-  put_signed("/http-url", test::manifest_json("1", webos_app, "http://127.0.0.1/pkg.ipk", digest(package)));
+  put_signed("/wrong-app", test::manifest_json("1", "zelqIPTVpl.VADIZIVUZadado",
+                                               host.url("/pkg.ipk"), digest(package)));
+  put_signed("/http-url",
+             test::manifest_json("1", webos_app, "http://127.0.0.1/pkg.ipk", digest(package)));
   put_signed("/upper-scheme",
              test::manifest_json("1", webos_app, "HTTPS://127.0.0.1/pkg.ipk", digest(package)));
-  put_signed("/notes-absent", test::manifest_json("1", webos_app, host.url("/pkg.ipk"), digest(package), ""));
-  put_signed("/notes-null",
-             test::manifest_json("1", webos_app, host.url("/pkg.ipk"), digest(package), ", \"notes\": null"));
-  put_signed("/extra-key", test::manifest_json("1", webos_app, host.url("/pkg.ipk"), digest(package),
-                                               ", \"channel\": \"beta\""));
-  put_signed("/duplicate-key", test::manifest_json("1", webos_app, host.url("/pkg.ipk"), digest(package),
-                                                   ", \"version\": \"2\""));
+  put_signed("/notes-absent",
+             test::manifest_json("1", webos_app, host.url("/pkg.ipk"), digest(package), ""));
+  put_signed("/notes-null", test::manifest_json("1", webos_app, host.url("/pkg.ipk"),
+                                                digest(package), ", \"notes\": null"));
+  put_signed("/extra-key", test::manifest_json("1", webos_app, host.url("/pkg.ipk"),
+                                               digest(package), ", \"channel\": \"beta\""));
+  put_signed("/duplicate-key", test::manifest_json("1", webos_app, host.url("/pkg.ipk"),
+                                                   digest(package), ", \"version\": \"2\""));
   put_signed("/digest-space",
              test::manifest_json("1", webos_app, host.url("/pkg.ipk"), digest(package) + " "));
   put_signed("/digest-mismatch",
@@ -198,14 +208,22 @@ TEST_F(ReleaseFeedTest, ContentFailuresHaveTheirVariant) {
     std::optional<Kind> expected;  // nullopt: accepted
   };
   const Case cases[] = {
-      {"/sig-upper-newline", std::nullopt}, {"/notes-absent", std::nullopt},
-      {"/extra-key", std::nullopt},         {"/bad-signature", Kind::BadSignature},
-      {"/changed-byte", Kind::BadSignature}, {"/sig-126", Kind::BadSignature},
-      {"/sig-130", Kind::BadSignature},     {"/sig-odd", Kind::BadSignature},
-      {"/sig-not-utf8", Kind::BadSignature}, {"/other-key", Kind::BadSignature},
-      {"/wrong-app", Kind::WrongApp},       {"/http-url", Kind::InsecureUrl},
-      {"/upper-scheme", Kind::InsecureUrl}, {"/notes-null", Kind::BadManifest},
-      {"/duplicate-key", Kind::BadManifest}, {"/digest-space", Kind::DigestMismatch},
+      {"/sig-upper-newline", std::nullopt},
+      {"/notes-absent", std::nullopt},
+      {"/extra-key", std::nullopt},
+      {"/bad-signature", Kind::BadSignature},
+      {"/changed-byte", Kind::BadSignature},
+      {"/sig-126", Kind::BadSignature},
+      {"/sig-130", Kind::BadSignature},
+      {"/sig-odd", Kind::BadSignature},
+      {"/sig-not-utf8", Kind::BadSignature},
+      {"/other-key", Kind::BadSignature},
+      {"/wrong-app", Kind::WrongApp},
+      {"/http-url", Kind::InsecureUrl},
+      {"/upper-scheme", Kind::InsecureUrl},
+      {"/notes-null", Kind::BadManifest},
+      {"/duplicate-key", Kind::BadManifest},
+      {"/digest-space", Kind::DigestMismatch},
       {"/digest-mismatch", Kind::DigestMismatch},
   };
   for (const Case& c : cases) {

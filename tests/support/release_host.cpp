@@ -1,18 +1,17 @@
 #include "support/release_host.hpp"
 
 #include <arpa/inet.h>
+#include <chrono>
+#include <fstream>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "support/child.hpp"
 
@@ -21,13 +20,18 @@ extern char** environ;
 namespace zelq::test {
 namespace fs = std::filesystem;
 
-fs::path testbed_keys_dir() { return ZELQ_TESTBED_KEYS_DIR; }
-fs::path testbed_source_dir() { return ZELQ_TESTBED_SOURCE_DIR; }
+fs::path testbed_keys_dir() {
+  return ZELQ_TESTBED_KEYS_DIR;
+}
+fs::path testbed_source_dir() {
+  return ZELQ_TESTBED_SOURCE_DIR;
+}
 
 namespace {
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
 }
 
@@ -87,8 +91,8 @@ ReleaseHost::ReleaseHost(std::uint16_t port)
 
   const std::string conf_path = (dir / "nginx.conf").string();
   const std::string prefix = dir.string() + "/";
-  const char* argv[] = {"/usr/sbin/nginx", "-p", prefix.c_str(), "-c", conf_path.c_str(),
-                        "-e", "stderr", nullptr};
+  const char* argv[] = {"/usr/sbin/nginx", "-p", prefix.c_str(), "-c",
+                        conf_path.c_str(), "-e", "stderr",       nullptr};
   if (::posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
     throw std::runtime_error("cannot start nginx");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -98,7 +102,8 @@ ReleaseHost::ReleaseHost(std::uint16_t port)
       m_pid = -1;
       throw std::runtime_error("nginx exited: " + read_file(dir / "error.log"));
     }
-    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("nginx did not start");
+    if (std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("nginx did not start");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -146,9 +151,9 @@ std::vector<std::string> ReleaseHost::requests() const {
 
 std::string manifest_json(std::string_view version, std::string_view app_id, std::string_view url,
                           std::string_view sha256, std::string_view extra) {
-  return "{\n  \"version\": \"" + std::string(version) + "\",\n  \"appId\": \"" + std::string(app_id)
-         + "\",\n  \"url\": \"" + std::string(url) + "\",\n  \"sha256\": \"" + std::string(sha256)
-         + "\"" + std::string(extra) + "\n}\n";
+  return "{\n  \"version\": \"" + std::string(version) + "\",\n  \"appId\": \""
+         + std::string(app_id) + "\",\n  \"url\": \"" + std::string(url) + "\",\n  \"sha256\": \""
+         + std::string(sha256) + "\"" + std::string(extra) + "\n}\n";
 }
 
 SilentServer::SilentServer() {
@@ -163,6 +168,8 @@ SilentServer::SilentServer() {
   m_port = ntohs(addr.sin_port);
 }
 
-SilentServer::~SilentServer() { ::close(m_fd); }
+SilentServer::~SilentServer() {
+  ::close(m_fd);
+}
 
 }  // namespace zelq::test

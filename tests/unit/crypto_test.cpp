@@ -1,6 +1,7 @@
+#include "infra/crypto.hpp"
+
 #include <gtest/gtest.h>
 
-#include "infra/crypto.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq::crypto {
@@ -31,7 +32,8 @@ TEST(Sha256, PiecesAndFilesAgreeWithTheWhole) {
 TEST(Ed25519, Rfc8032FirstVector) {
   const auto key = *hex_decode("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
   auto sig = *hex_decode(
-      "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b4"
+      "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9"
+      "b4"
       "6bd25bf5f0595bbe24655141438e7a100b");
   const std::span<const std::uint8_t, 32> k(key.data(), 32);
   EXPECT_TRUE(ed25519_verify(k, std::span<const std::uint8_t, 64>(sig.data(), 64), ""));

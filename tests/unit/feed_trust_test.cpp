@@ -1,7 +1,6 @@
 // The trust decision on a release manifest, case by case.
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "infra/crypto.hpp"
 #include "infra/update_feed.hpp"
@@ -45,7 +44,8 @@ class Signer {
 };
 
 constexpr std::string_view webos = "com.zelq.iptvplayer";
-constexpr std::string_view digest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+constexpr std::string_view digest =
+    "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 std::string manifest(std::string_view url = "https://cdn.example/zelq.ipk",
                      std::string_view app = webos, std::string_view tail = R"(,"notes":"fixes")") {
@@ -66,9 +66,8 @@ TEST(ParseSignedFor, AcceptsAGoodManifestInEveryValidSpelling) {
        {sig, sig + "\n", upper(sig), "  " + sig + "\r\n", "\t" + upper(sig) + " "}) {
     auto result = parse_signed_for(m, signature, signer.public_hex(), webos);
     ASSERT_TRUE(result) << signature;
-    EXPECT_EQ(*result, (ReleaseManifest{"1.4.0", std::string(webos),
-                                        "https://cdn.example/zelq.ipk", std::string(digest),
-                                        "fixes"}));
+    EXPECT_EQ(*result, (ReleaseManifest{"1.4.0", std::string(webos), "https://cdn.example/zelq.ipk",
+                                        std::string(digest), "fixes"}));
   }
 }
 
@@ -104,7 +103,8 @@ TEST(ParseSignedFor, EachFaultGivesItsVariantAndTheFirstCheckDecides) {
       signed_case("signed broken JSON", "{not json", Kind::BadManifest),
       signed_case("trailing text", good + " x", Kind::BadManifest),
       signed_case("not an object", "[]", Kind::BadManifest),
-      signed_case("notes null", manifest("https://a/b", webos, R"(,"notes":null)"), Kind::BadManifest),
+      signed_case("notes null", manifest("https://a/b", webos, R"(,"notes":null)"),
+                  Kind::BadManifest),
       signed_case("version a number",
                   R"({"version":1,"appId":"com.zelq.iptvplayer","url":"https://a","sha256":"00"})",
                   Kind::BadManifest),
@@ -156,7 +156,8 @@ TEST(VerifyIpk, ComparesTheDigestExactlyButForLetterCase) {
 }
 
 TEST(Feeds, LiveOnTheReleaseHost) {
-  EXPECT_EQ(WEBOS_FEED.manifest_url, "https://" + std::string(config::release_host) + "/webos/latest.json");
+  EXPECT_EQ(WEBOS_FEED.manifest_url,
+            "https://" + std::string(config::release_host) + "/webos/latest.json");
   EXPECT_EQ(WEBOS_FEED.signature_url, WEBOS_FEED.manifest_url + ".sig");
   EXPECT_EQ(WEBOS_FEED.app_id, "com.zelq.iptvplayer");
   EXPECT_EQ(SAMSUNG_FEED.manifest_url,

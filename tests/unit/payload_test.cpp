@@ -1,7 +1,8 @@
+#include "infra/payload.hpp"
+
 #include <gtest/gtest.h>
 
 #include "infra/crypto.hpp"
-#include "infra/payload.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq::payload {
@@ -53,7 +54,7 @@ TEST(ShippedSamsungVersion, TrimmedTextOrIncluida) {
     std::string expected;
   };
   const Case cases[] = {
-      {"2.1.0\n", "2.1.0"}, {" 2.1.0 \r\n", "2.1.0"}, {"", "incluida"},
+      {"2.1.0\n", "2.1.0"},  {" 2.1.0 \r\n", "2.1.0"},   {"", "incluida"},
       {" \n\t", "incluida"}, {std::nullopt, "incluida"}, {"\xFF", "incluida"},
   };
   for (const Case& c : cases) {
