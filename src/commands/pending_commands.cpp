@@ -11,9 +11,6 @@ Reply not_available() {
 boost::asio::awaitable<Reply> samsung_scan(const Services&) {
   co_return not_available();
 }
-boost::asio::awaitable<Reply> start_install(const Services&, std::string, std::string) {
-  co_return not_available();
-}
 boost::asio::awaitable<Reply> samsung_install(const Services&, std::string) {
   co_return not_available();
 }

@@ -60,6 +60,10 @@ std::optional<fs::path> sessions_dir() {
   return *base / data_folder_name / "Sessions";
 }
 
+fs::path temp_dir() {
+  return platform::temp_dir();
+}
+
 std::expected<fs::path, std::string> shipped_resource_dir() {
   return platform::shipped_resource_dir();
 }

@@ -47,6 +47,10 @@ std::expected<fs::path, std::string> samsung_dir(const AppHandle& app);
 // base/ZELQ TV INSTALL/samsung, or ./ZELQ TV INSTALL/samsung without a base. Creates nothing.
 fs::path samsung_data_dir();
 
+// The system temporary folder: $TMPDIR, or /tmp (Windows: the user's temporary folder). Not
+// checked for existence: a missing one shows when a file is created in it.
+fs::path temp_dir();
+
 // base/ZELQ TV INSTALL/Sessions; absent without a base (there is no fallback to ".").
 std::optional<fs::path> sessions_dir();
 

@@ -29,4 +29,9 @@ std::expected<fs::path, std::string> shipped_resource_dir() {
   return std::unexpected("no se encontró la carpeta de recursos: " + dir.string());
 }
 
+fs::path temp_dir() {
+  const char* dir = std::getenv("TMPDIR");
+  return fs::path(dir != nullptr && dir[0] != '\0' ? dir : "/tmp");
+}
+
 }  // namespace zelq::paths::platform

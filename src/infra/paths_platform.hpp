@@ -10,5 +10,6 @@ namespace zelq::paths::platform {
 
 std::optional<std::filesystem::path> app_data_base();
 std::expected<std::filesystem::path, std::string> shipped_resource_dir();
+std::filesystem::path temp_dir();
 
 }  // namespace zelq::paths::platform

@@ -29,4 +29,10 @@ std::expected<fs::path, std::string> shipped_resource_dir() {
   return std::unexpected("no se encontró la carpeta de recursos: " + dir.string());
 }
 
+fs::path temp_dir() {
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
+  return n == 0 ? fs::path(L".") : fs::path(std::wstring(buffer, n));
+}
+
 }  // namespace zelq::paths::platform

@@ -1,7 +1,6 @@
 // check_update through zelq-headless, against the build's own release host address.
 #include <gtest/gtest.h>
 
-#include "config/build_settings.hpp"
 #include "infra/json.hpp"
 #include "support/child.hpp"
 #include "support/release_host.hpp"
@@ -10,11 +9,6 @@ namespace zelq {
 namespace {
 
 using json::Json;
-
-std::uint16_t configured_port() {
-  const std::string_view host = config::release_host;
-  return static_cast<std::uint16_t>(std::stoi(std::string(host.substr(host.rfind(':') + 1))));
-}
 
 class CheckUpdateTest : public ::testing::Test {
  protected:
@@ -45,7 +39,7 @@ class CheckUpdateTest : public ::testing::Test {
 };
 
 TEST_F(CheckUpdateTest, AnswersFromTheBrandsFeedAndTheSavedRecord) {
-  test::ReleaseHost host(configured_port());
+  test::ReleaseHost host(test::configured_release_port());
   publish(host, "webos", "com.zelq.iptvplayer", "2.0.0");
   publish(host, "samsung", "zelqIPTVpl.VADIZIVUZadado", "5.1");
 
@@ -80,7 +74,7 @@ TEST_F(CheckUpdateTest, AnswersFromTheBrandsFeedAndTheSavedRecord) {
 }
 
 TEST_F(CheckUpdateTest, AFeedSignedByAnotherKeyReadsAsOffline) {
-  test::ReleaseHost host(configured_port());
+  test::ReleaseHost host(test::configured_release_port());
   publish(host, "webos", "com.zelq.iptvplayer", "2.0.0", test::ReleaseHost::Key::Other);
   save(R"({"ip":"10.0.0.9","installed_version":"1.0","brand":"lg"})");
   EXPECT_EQ(

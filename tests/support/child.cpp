@@ -12,7 +12,7 @@
 #include <boost/process/v2/process.hpp>
 #include <boost/process/v2/stdio.hpp>
 
-extern char** environ;
+#include "infra/child_process.hpp"
 
 namespace zelq::test {
 
@@ -20,18 +20,9 @@ namespace asio = boost::asio;
 namespace bp = boost::process::v2;
 
 ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      const std::string& input,
-                      const std::vector<std::pair<std::string, std::string>>& env,
+                      const std::string& input, const EnvList& env,
                       std::chrono::milliseconds limit) {
-  std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    bool overridden = false;
-    for (const auto& [k, v] : env) overridden = overridden || k == name;
-    if (!overridden) environment.push_back(entry);
-  }
-  for (const auto& [k, v] : env) environment.push_back(k + "=" + v);
+  const std::vector<std::string> environment = merged_environment(env);
 
   asio::io_context ctx;
   asio::writable_pipe in(ctx);

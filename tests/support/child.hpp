@@ -17,9 +17,10 @@ struct ChildResult {
   bool timed_out = false;
 };
 
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
 ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      const std::string& input,
-                      const std::vector<std::pair<std::string, std::string>>& env = {},
+                      const std::string& input, const EnvList& env = {},
                       std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // The lines of `text`, without their line feeds.

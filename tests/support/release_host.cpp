@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "config/build_settings.hpp"
 #include "support/child.hpp"
 
 extern char** environ;
@@ -51,6 +52,11 @@ void must(const ChildResult& r, std::string_view what) {
 }
 
 }  // namespace
+
+std::uint16_t configured_release_port() {
+  const std::string_view host = config::release_host;
+  return static_cast<std::uint16_t>(std::stoi(std::string(host.substr(host.rfind(':') + 1))));
+}
 
 std::uint16_t free_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

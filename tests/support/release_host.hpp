@@ -64,6 +64,10 @@ class SilentServer {
   std::uint16_t m_port = 0;
 };
 
+// The port of the build's own release host (ZELQ_RELEASE_HOST, a loopback address in testbed
+// builds).
+std::uint16_t configured_release_port();
+
 // A free loopback port (nothing listens on it right after this returns).
 std::uint16_t free_port();
 

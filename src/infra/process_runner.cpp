@@ -1,0 +1,70 @@
+#include "infra/process_runner.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "domain/text.hpp"
+#include "infra/redacting_log.hpp"
+
+namespace zelq {
+
+namespace asio = boost::asio;
+using namespace asio::experimental::awaitable_operators;
+
+namespace {
+
+using Result = std::expected<std::string, std::string>;
+
+// Reads the pipe to its end; the error of a failed read, or none.
+asio::awaitable<std::error_code> read_to_end(asio::readable_pipe& pipe, std::string& into) {
+  auto [ec, n] = co_await asio::async_read(pipe, asio::dynamic_buffer(into),
+                                           asio::as_tuple(asio::use_awaitable));
+  if (ec && ec != asio::error::eof) co_return std::error_code(ec.value(), std::system_category());
+  co_return std::error_code{};
+}
+
+struct Collected {
+  std::error_code out_error, err_error;
+  std::expected<ExitStatus, std::error_code> status;
+};
+
+asio::awaitable<Collected> collect(ChildProcess& child, std::string& out, std::string& err) {
+  auto [out_error, err_error, status] =
+      co_await (read_to_end(child.out(), out) && read_to_end(child.err(), err) && child.wait());
+  co_return Collected{out_error, err_error, std::move(status)};
+}
+
+}  // namespace
+
+asio::awaitable<Result> ProcessRunner::run(std::filesystem::path program,
+                                           std::vector<std::string> args, EnvPairs env,
+                                           std::vector<std::string> secrets,
+                                           std::chrono::milliseconds timeout) {
+  auto executor = co_await asio::this_coro::executor;
+  auto child = ChildProcess::start(executor, program, args, env);
+  if (!child) co_return std::unexpected("No se pudo iniciar el proceso: " + child.error());
+
+  std::string out, err;
+  asio::steady_timer deadline(executor, timeout);
+  auto outcome = co_await (collect(**child, out, err)
+                           || deadline.async_wait(asio::as_tuple(asio::use_awaitable)));
+  if (outcome.index() == 1) {
+    (*child)->kill_group();  // the destructor reaps it
+    co_return std::unexpected(std::string("Tiempo de espera agotado"));
+  }
+  const Collected& done = std::get<0>(outcome);
+  for (const std::error_code& ec : {done.out_error, done.err_error}) {
+    if (ec) co_return std::unexpected("Fallo del proceso: " + os_error_text(ec));
+  }
+  if (!done.status)
+    co_return std::unexpected("Fallo del proceso: " + os_error_text(done.status.error()));
+
+  std::string text = RedactingLog::redact_with(lossy_utf8(out) + lossy_utf8(err), secrets);
+  if (done.status->success()) co_return text;
+  co_return std::unexpected(std::move(text));
+}
+
+}  // namespace zelq

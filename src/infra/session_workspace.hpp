@@ -1,0 +1,37 @@
+// The throw-away folder of one LG install: the webOS tools get it as their home, and it holds
+// the television's private key and the tools' device file (with the passphrase in the clear)
+// until the install ends. Owner-only, and removed with everything in it on every way out.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "infra/child_process.hpp"
+
+namespace zelq {
+
+class SessionWorkspace {
+ public:
+  // A new session folder below base/ZELQ TV INSTALL/Sessions; fails without a base folder.
+  static std::expected<SessionWorkspace, std::string> create();
+
+  // A new folder named by a fresh UUID in `parent`. `parent` and the folder are created
+  // owner-only; an entry already at the folder's name is an error, never reused.
+  static std::expected<SessionWorkspace, std::string> in_dir(const std::filesystem::path& parent);
+
+  SessionWorkspace(SessionWorkspace&& other) noexcept;
+  SessionWorkspace& operator=(SessionWorkspace&&) = delete;
+  ~SessionWorkspace();  // removes the folder; a failure to remove is ignored
+
+  const std::filesystem::path& path() const { return m_path; }
+
+  // APPDATA, HOME and USERPROFILE, in that order, each set to the folder.
+  EnvPairs env() const;
+
+ private:
+  explicit SessionWorkspace(std::filesystem::path path) : m_path(std::move(path)) {}
+  std::filesystem::path m_path;
+};
+
+}  // namespace zelq

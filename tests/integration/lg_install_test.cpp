@@ -1,0 +1,314 @@
+// start_install end to end through zelq-headless, inside a network namespace of the test's own:
+// the real Node running fake webOS tools, a real nginx release host, a real TCP probe.
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "infra/crypto.hpp"
+#include "support/lg_testbed.hpp"
+#include "support/netns.hpp"
+#include "support/release_host.hpp"
+
+namespace zelq {
+namespace {
+
+using json::Json;
+using test::NetNamespace;
+
+const std::vector<std::string> all_stages = {"Downloading", "Validating", "Authorizing",
+                                             "Installing",  "Launching",  "Completed"};
+
+std::vector<std::string> stages_up_to(const std::string& last) {
+  std::vector<std::string> out;
+  for (const auto& s : all_stages) {
+    out.push_back(s);
+    if (s == last) break;
+  }
+  return out;
+}
+
+class LgInstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!NetNamespace::available()) GTEST_SKIP() << "needs root for a network namespace";
+    ns = std::make_unique<NetNamespace>();
+  }
+
+  void TearDown() override {
+    if (!ns) return;
+    host.reset();
+    tv.reset();
+    // Whatever happened: no session folder, no temporary package, no process left behind.
+    EXPECT_TRUE(!std::filesystem::exists(bed.sessions())
+                || std::filesystem::is_empty(bed.sessions()));
+    EXPECT_TRUE(std::filesystem::is_empty(bed.tmp()));
+    EXPECT_EQ(bed.leftover_processes(), std::vector<std::string>{});
+  }
+
+  // A release host inside the namespace at the build's own address, serving `package`.
+  void serve_release(const std::string& package,
+                     test::ReleaseHost::Key key = test::ReleaseHost::Key::Feed) {
+    ns->run([&] { host = std::make_unique<test::ReleaseHost>(test::configured_release_port()); });
+    host->put("/files/zelq-2.0.1.ipk", package);
+    host->put_signed(
+        "/webos/latest.json",
+        test::manifest_json("2.0.1", "com.zelq.iptvplayer", host->url("/files/zelq-2.0.1.ipk"),
+                            crypto::hex_lower(crypto::sha256(package))),
+        key);
+  }
+
+  // A television whose developer-mode port accepts connections.
+  void tv_listens() {
+    ns->run([&] { tv = std::make_unique<test::TcpListener>(NetNamespace::address, 9922); });
+  }
+
+  test::LgTestbed::Outcome install(const std::string& ip, const std::string& passphrase = "AbC123",
+                                   bool resources = true, test::EnvList env = {}) {
+    test::LgTestbed::Outcome out;
+    ns->run([&] { out = bed.start_install(ip, passphrase, resources, env); });
+    EXPECT_EQ(out.process.exit_code, 0) << out.process.err;
+    return out;
+  }
+
+  std::vector<std::string> kinds() const {
+    std::vector<std::string> out;
+    for (const Json& call : bed.calls()) out.push_back(call["kind"]);
+    return out;
+  }
+
+  test::LgTestbed bed;
+  std::unique_ptr<NetNamespace> ns;
+  std::unique_ptr<test::ReleaseHost> host;
+  std::unique_ptr<test::TcpListener> tv;
+};
+
+TEST_F(LgInstallTest, InstallsTheServerPackageAndRemembersTheTelevision) {
+  const std::string package = std::string(120'000, 'v') + "server package";
+  serve_release(package);
+  tv_listens();
+  const auto out = install("  10.77.0.1 \t", "AbC123");
+
+  EXPECT_EQ(out.events, all_stages);
+  EXPECT_EQ(out.reply, Json::parse(R"({"id":1,"ok":{"version":"2.0.1","source":"server"}})"));
+
+  const auto calls = bed.calls();
+  ASSERT_EQ(calls.size(), 4u);
+  const std::string cli = (bed.resources() / "runtime/node_modules/@webos-tools/cli/bin").string();
+  EXPECT_EQ(
+      calls[0]["args"],
+      Json::parse(
+          R"(["--add","vedozo","-i","host=10.77.0.1","-i","port=9922","-i","username=prisoner"])"));
+  EXPECT_EQ(calls[1]["args"],
+            Json::parse(R"(["--device","vedozo","--getkey","--passphrase","AbC123"])"));
+  EXPECT_EQ(calls[2]["args"].size(), 3u);
+  EXPECT_EQ(calls[2]["args"][0], "--device");
+  EXPECT_EQ(calls[2]["args"][1], "vedozo");
+  EXPECT_TRUE(std::regex_match(
+      calls[2]["args"][2].get<std::string>(),
+      std::regex(
+          bed.tmp().string()
+          + "/zelq-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.ipk")))
+      << calls[2]["args"][2];
+  EXPECT_EQ(calls[2]["packageSha256"], crypto::hex_lower(crypto::sha256(package)));
+  EXPECT_EQ(calls[3]["args"], Json::parse(R"(["--device","vedozo","com.zelq.iptvplayer"])"));
+
+  const std::string session = calls[0]["HOME"];
+  EXPECT_TRUE(std::regex_match(session, std::regex(bed.sessions().string() + "/[0-9a-f-]{36}")))
+      << session;
+  for (const Json& call : calls) {
+    EXPECT_EQ(call["HOME"], session);
+    EXPECT_EQ(call["APPDATA"], session);
+    EXPECT_EQ(call["USERPROFILE"], session);
+    EXPECT_EQ(call["tool"].get<std::string>() + ".js",
+              std::filesystem::path(call["script"].get<std::string>()).filename());
+    EXPECT_EQ(call["execArgv"],
+              Json::parse(R"(["--preserve-symlinks","--preserve-symlinks-main"])"));
+    EXPECT_EQ(std::filesystem::path(call["script"].get<std::string>()).parent_path(), cli);
+    for (const Json& arg : call["args"]) EXPECT_NE(arg, "--data-dir");
+  }
+
+  EXPECT_EQ(
+      test::read_file(bed.tv_json()),
+      "{\n  \"ip\": \"10.77.0.1\",\n  \"installed_version\": \"2.0.1\",\n  \"brand\": \"lg\"\n}");
+}
+
+TEST_F(LgInstallTest, FallsBackToTheShippedPackageWhenTheHostIsUnreachable) {
+  tv_listens();
+  const auto out = install("10.77.0.1");
+  EXPECT_EQ(out.events, all_stages);
+  EXPECT_EQ(out.reply["ok"], Json::parse(R"({"version":"incluida","source":"bundled"})"));
+  EXPECT_EQ(bed.calls()[2]["packageSha256"],
+            crypto::hex_lower(crypto::sha256(bed.shipped_package())));
+  EXPECT_EQ(test::read_file(bed.tv_json()),
+            "{\n  \"ip\": \"10.77.0.1\",\n  \"installed_version\": \"incluida\",\n  \"brand\": "
+            "\"lg\"\n}");
+}
+
+TEST_F(LgInstallTest, FailuresBeforeTheToolsRun) {
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;
+    std::string ip = "10.77.0.1", passphrase = "AbC123";
+    bool resources = true;
+    test::EnvList env = {};
+    std::string failure;  // exact, or a prefix when it ends with "*"
+    std::vector<std::string> events;
+  };
+  const std::string package = "package bytes";
+  const std::vector<std::string> downloading = {"Downloading"};
+  const std::vector<std::string> validating = {"Downloading", "Validating"};
+  const Case cases[] = {
+      {"untrustworthy feed",
+       [&] { serve_release(package, test::ReleaseHost::Key::Other); },
+       "10.77.0.1",
+       "AbC123",
+       true,
+       {},
+       "E_FEED",
+       downloading},
+      {"unreachable feed, no resource folder",
+       [] {},
+       "10.77.0.1",
+       "AbC123",
+       false,
+       {},
+       "carpeta de recursos no indicada",
+       downloading},
+      {"package file cannot be written",
+       [] {},
+       "10.77.0.1",
+       "AbC123",
+       true,
+       {{"TMPDIR", (bed.tmp() / "missing").string()}},
+       "E_WORKSPACE",
+       downloading},
+      {"server package, no tool runtime",
+       [&] { serve_release(package); },
+       "10.77.0.1",
+       "AbC123",
+       false,
+       {},
+       "carpeta de recursos no indicada",
+       downloading},
+      {"public address", [] {}, "8.8.8.8", "AbC123", true, {}, "E_BAD_IP", validating},
+      {"short passphrase", [] {}, "10.77.0.1", "AbC12", true, {}, "E_BAD_PASSPHRASE", validating},
+      {"no session folder",
+       [] {},
+       "10.77.0.1",
+       "AbC123",
+       true,
+       {{"HOME", (bed.tmp() / "no-such-home\xFF").string()}},
+       "E_WORKSPACE",
+       validating},
+      // Last: the damage stays.
+      {"unreachable feed, damaged payload",
+       [&] { bed.damage_payload(); },
+       "10.77.0.1",
+       "AbC123",
+       true,
+       {},
+       "E_PAYLOAD",
+       downloading},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.reset();
+    c.prepare();
+    const auto out = install(c.ip, c.passphrase, c.resources, c.env);
+    EXPECT_EQ(out.reply["err"], c.failure);
+    EXPECT_EQ(out.events, c.events);
+  }
+  EXPECT_TRUE(bed.calls().empty()) << "no tool ran";
+  EXPECT_FALSE(std::filesystem::exists(bed.tv_json())) << "nothing is saved after a failure";
+}
+
+TEST_F(LgInstallTest, ToolFailuresHaveTheirCodesAndMaskThePassphrase) {
+  tv_listens();
+  struct Case {
+    std::string name, scenario, failure;
+    std::string last_stage;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"registration fails",
+       R"({"ares-setup-device":[{"exit":255,"stdout":"out AbC123 ","stderr":"ares-setup-device ERR! bad AbC123\n"}]})",
+       "E_RUNTIME|out [REDACTED] ares-setup-device ERR! bad [REDACTED]",
+       "Authorizing",
+       {"ares-setup-device"}},
+      {"key fetch fails",
+       R"({"ares-novacom":[{"exit":255,"stderr":"ares-novacom ERR! Failed to get ssh private key for AbC123\n"}]})",
+       "E_PASSPHRASE|ares-novacom ERR! Failed to get ssh private key for [REDACTED]",
+       "Authorizing",
+       {"ares-setup-device", "ares-novacom"}},
+      {"install fails twice",
+       R"({"ares-install":[{"exit":255,"stderr":"first failure"},{"exit":255,"stderr":"  second failure AbC123\n"}]})",
+       "E_INSTALL|second failure [REDACTED]",
+       "Installing",
+       {"ares-setup-device", "ares-novacom", "ares-install", "ares-install-remove",
+        "ares-install"}},
+      {"wrong passphrase shows at install",
+       R"({"ares-install":[{"exit":255,"stderr":"ares-install ERR! Cannot parse privateKey: Malformed OpenSSH private key. Bad passphrase?\n"}]})",
+       "E_PASSPHRASE|ares-install ERR! Cannot parse privateKey: Malformed OpenSSH private key. Bad "
+       "passphrase?",
+       "Installing",
+       {"ares-setup-device", "ares-novacom", "ares-install"}},
+      {"launch fails",
+       R"({"ares-launch":[{"exit":1,"stdout":"not launched"}]})",
+       "E_LAUNCH|not launched",
+       "Launching",
+       {"ares-setup-device", "ares-novacom", "ares-install", "ares-launch"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bed.scenario(c.scenario);
+    bed.clear_calls();
+    const auto out = install("10.77.0.1");
+    EXPECT_EQ(out.reply["err"], c.failure);
+    EXPECT_EQ(out.events, stages_up_to(c.last_stage));
+    EXPECT_EQ(kinds(), c.calls);
+  }
+  EXPECT_FALSE(std::filesystem::exists(bed.tv_json()));
+}
+
+TEST_F(LgInstallTest, AFirstInstallFailureIsRetriedAfterARemoval) {
+  tv_listens();
+  bed.scenario(
+      R"({"ares-install":[{"exit":255,"stderr":"install failed"},{"exit":0,"stdout":"Success"}],
+                   "ares-install-remove":[{"exit":255,"stderr":"not installed"}]})");
+  const auto out = install("10.77.0.1");
+  EXPECT_EQ(out.events, all_stages) << "Installing is reported once";
+  EXPECT_EQ(out.reply["ok"]["source"], "bundled");
+  EXPECT_EQ(kinds(),
+            (std::vector<std::string>{"ares-setup-device", "ares-novacom", "ares-install",
+                                      "ares-install-remove", "ares-install", "ares-launch"}));
+  EXPECT_EQ(bed.calls()[3]["args"],
+            Json::parse(R"(["--device","vedozo","--remove","com.zelq.iptvplayer"])"));
+}
+
+TEST_F(LgInstallTest, PortProbeFailures) {
+  // Nobody listens on 9922: refused at once.
+  auto refused = install("10.77.0.1");
+  EXPECT_EQ(refused.reply["err"], "E_CONNECT|puerto 9922: Connection refused (os error 111)");
+  EXPECT_EQ(refused.events, stages_up_to("Authorizing"));
+  EXPECT_EQ(kinds(), std::vector<std::string>{"ares-setup-device"});
+
+  // Nothing ever answers: the 6-second limit.
+  const auto start = std::chrono::steady_clock::now();
+  auto silent = install(NetNamespace::silent_address);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(silent.reply["err"], "E_CONNECT|puerto 9922: sin respuesta (6 s)");
+  EXPECT_GE(took, std::chrono::seconds(6));
+  EXPECT_EQ(bed.calls().back()["args"][3], "host=10.77.0.98");
+}
+
+TEST_F(LgInstallTest, ChildrenOfTheToolsDoNotOutliveTheInstall) {
+  tv_listens();
+  bed.scenario(R"({"ares-setup-device":[{"exit":0,"stdout":"ok","spawnSleeper":true}],
+                   "ares-launch":[{"exit":0,"stdout":"ok","spawnSleeper":true}]})");
+  const auto out = install("10.77.0.1");
+  EXPECT_TRUE(out.reply.contains("ok"));
+  // TearDown checks that no process is left.
+}
+
+}  // namespace
+}  // namespace zelq

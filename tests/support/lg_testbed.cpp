@@ -1,0 +1,99 @@
+#include "support/lg_testbed.hpp"
+
+#include <dirent.h>
+#include <fstream>
+
+#include "infra/crypto.hpp"
+
+namespace zelq::test {
+
+namespace fs = std::filesystem;
+
+LgTestbed::LgTestbed()
+    : m_home(m_dir / "home"),
+      m_resources(m_dir / "resources"),
+      m_tmp(m_dir / "tmp"),
+      m_log(m_dir / "calls.jsonl"),
+      m_scenario(m_dir / "scenario.json") {
+  fs::create_directories(m_home);
+  fs::create_directories(m_tmp);
+  const fs::path bin = m_resources / "runtime/node_modules/@webos-tools/cli/bin";
+  fs::create_directories(bin);
+  fs::create_symlink(ZELQ_NODE_EXE, m_resources / "runtime/node");
+  for (const char* tool : {"ares-setup-device", "ares-novacom", "ares-install", "ares-launch"}) {
+    fs::copy_file(fs::path(ZELQ_TESTBED_SOURCE_DIR) / "fake-lg-cli/ares.js",
+                  bin / (std::string(tool) + ".js"));
+  }
+  m_shipped = std::string(40'000, 's') + " shipped package";
+  write_file(m_resources / "payload/zelq-tv.ipk", m_shipped);
+  write_file(m_resources / "payload/manifest.json",
+             R"({"appId":"com.zelq.iptvplayer","sha256":")"
+                 + crypto::hex_lower(crypto::sha256(m_shipped)) + "\"}\n");
+  scenario("{}");
+}
+
+void LgTestbed::damage_payload() const {
+  std::string bytes = m_shipped;
+  bytes[100] = 'x';
+  write_file(m_resources / "payload/zelq-tv.ipk", bytes);
+}
+
+void LgTestbed::scenario(const std::string& json) const {
+  write_file(m_scenario, json);
+}
+
+std::vector<json::Json> LgTestbed::calls() const {
+  std::vector<json::Json> out;
+  if (!fs::exists(m_log)) return out;
+  for (const std::string& line : lines_of(read_file(m_log))) out.push_back(json::Json::parse(line));
+  return out;
+}
+
+void LgTestbed::clear_calls() const {
+  fs::remove(m_log);
+}
+
+LgTestbed::Outcome LgTestbed::start_install(const std::string& ip, const std::string& passphrase,
+                                            bool resources, EnvList extra_env) const {
+  const json::Json request = {
+      {"id", 1}, {"cmd", "start_install"}, {"args", {{"ip", ip}, {"passphrase", passphrase}}}};
+  EnvList env = {{"HOME", m_home.string()},
+                 {"TMPDIR", m_tmp.string()},
+                 {"FAKE_LG_LOG", m_log.string()},
+                 {"FAKE_LG_SCENARIO", m_scenario.string()}};
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  std::vector<std::string> args;
+  if (resources) args = {"--resources", m_resources.string()};
+  Outcome outcome;
+  outcome.process =
+      run_child(ZELQ_HEADLESS_EXE, args, request.dump() + "\n", env, std::chrono::seconds(120));
+  for (const std::string& line : lines_of(outcome.process.out)) {
+    const json::Json j = json::Json::parse(line);
+    if (j.contains("event"))
+      outcome.events.push_back(j["payload"].get<std::string>());
+    else
+      outcome.reply = j;
+  }
+  return outcome;
+}
+
+std::vector<std::string> LgTestbed::leftover_processes() const {
+  std::vector<std::string> found;
+  const std::string mark = m_dir.path().string();
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string cmdline = read_file(entry.path() / "cmdline");
+    std::ranges::replace(cmdline, '\0', ' ');
+    std::string environ;
+    {
+      std::ifstream in(entry.path() / "environ", std::ios::binary);
+      environ.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (cmdline.find(mark) != std::string::npos || environ.find(mark) != std::string::npos)
+      found.push_back(name + ": " + cmdline);
+  }
+  return found;
+}
+
+}  // namespace zelq::test

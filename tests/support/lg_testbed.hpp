@@ -1,0 +1,59 @@
+// What an LG install test needs around zelq-headless: a resource folder whose runtime is the
+// real Node with fake webOS tools (testbed/fake-lg-cli), a shipped payload, a HOME and a TMPDIR
+// of its own, and the record of every tool call.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "infra/json.hpp"
+#include "support/child.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zelq::test {
+
+class LgTestbed {
+ public:
+  LgTestbed();
+
+  const std::filesystem::path& resources() const { return m_resources; }
+  const std::filesystem::path& home() const { return m_home; }
+  const std::filesystem::path& tmp() const { return m_tmp; }
+  std::filesystem::path sessions() const {
+    return m_home / ".local/share/ZELQ TV INSTALL/Sessions";
+  }
+  std::filesystem::path tv_json() const { return m_home / ".local/share/ZELQ TV INSTALL/tv.json"; }
+  const std::string& shipped_package() const { return m_shipped; }
+
+  // Changes one byte of the shipped package, so it no longer matches its manifest.
+  void damage_payload() const;
+
+  // The fake tools' script for this test (see testbed/fake-lg-cli/ares.js).
+  void scenario(const std::string& json) const;
+
+  // The calls the fake tools recorded, in order; and forgetting them (each kind's steps start
+  // over).
+  std::vector<json::Json> calls() const;
+  void clear_calls() const;
+
+  struct Outcome {
+    std::vector<std::string> events;  // install-progress payloads in order
+    json::Json reply;                 // {"ok":...} or {"err":...}
+    ChildResult process;
+  };
+  // One start_install through zelq-headless (on the calling thread's network namespace).
+  // `resources` false runs it without --resources.
+  Outcome start_install(const std::string& ip, const std::string& passphrase, bool resources = true,
+                        EnvList extra_env = {}) const;
+
+  // Processes left over from this test's runs (their command line names this test's folder).
+  std::vector<std::string> leftover_processes() const;
+
+ private:
+  TempDir m_dir;
+  std::filesystem::path m_home, m_resources, m_tmp, m_log, m_scenario;
+  std::string m_shipped;
+};
+
+}  // namespace zelq::test

@@ -1,0 +1,169 @@
+#include "infra/process_runner.hpp"
+
+#include <fstream>
+#include <signal.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
+
+#include "infra/redacting_log.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zelq {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using Result = std::expected<std::string, std::string>;
+
+const std::filesystem::path helper = ZELQ_TEST_CHILD_EXE;
+
+Result run(std::vector<std::string> args, std::chrono::milliseconds timeout = 10s,
+           EnvPairs env = {}, std::vector<std::string> secrets = {},
+           std::filesystem::path program = helper) {
+  asio::io_context io;
+  auto f = asio::co_spawn(
+      io, ProcessRunner::run(program, std::move(args), std::move(env), std::move(secrets), timeout),
+      asio::use_future);
+  io.run();
+  return f.get();
+}
+
+// Gone, or a zombie waiting for its new parent to reap it.
+bool process_gone(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  return line[line.rfind(')') + 2] == 'Z';
+}
+
+TEST(ProcessRunner, JoinsStandardOutputThenStandardError) {
+  EXPECT_EQ(run({"err", "world", "out", "hello ", "exit", "0"}), Result("hello world"));
+}
+
+TEST(ProcessRunner, NonZeroExitKeepsTheText) {
+  EXPECT_EQ(run({"out", "partial ", "err", "reason", "exit", "1"}),
+            Result(std::unexpected("partial reason")));
+  EXPECT_EQ(run({"out", "x", "kill"}), Result(std::unexpected("x"))) << "death by a signal";
+}
+
+TEST(ProcessRunner, TimeOutKillsTheChildAndItsChildren) {
+  test::TempDir dir;
+  const auto pidfile = dir / "pid";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(
+      run({"grandchild", "30000", "sleep", "30000"}, 300ms, {{"ZELQ_PIDFILE", pidfile.string()}}),
+      Result(std::unexpected("Tiempo de espera agotado")));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  const int pid = std::stoi(test::read_file(pidfile));
+  for (int i = 0; i < 100 && !process_gone(pid); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(process_gone(pid));
+}
+
+TEST(ProcessRunner, ChildrenLeftBehindAreKilledWhenTheRunEnds) {
+  // A grandchild that let go of the pipes does not hold the run up, and dies at its end.
+  const auto start = std::chrono::steady_clock::now();
+  auto d = run({"detach", "30000", "out", "done"}, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  ASSERT_TRUE(d) << "error: " << d.error();
+  const int pid = std::stoi(*d);
+  for (int i = 0; i < 100 && !process_gone(pid); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(process_gone(pid));
+}
+
+TEST(ProcessRunner, MissingExecutable) {
+  EXPECT_EQ(run({}, 10s, {}, {}, "/nonexistent/tool"),
+            Result(std::unexpected(
+                "No se pudo iniciar el proceso: No such file or directory (os error 2)")));
+}
+
+TEST(ProcessRunner, InvalidUtf8BecomesReplacementCharacters) {
+  EXPECT_EQ(run({"hex", "61ff62", "err", "c"}), Result("a\uFFFD"
+                                                       "bc"));
+}
+
+TEST(ProcessRunner, EnvironmentIsInheritedWithOverridesOnTop) {
+  ::setenv("ZELQ_INHERITED", "kept", 1);
+  ::setenv("ZELQ_REPLACED", "old", 1);
+  auto r = run({"env", "ZELQ_INHERITED", "env", "ZELQ_REPLACED", "env", "ZELQ_NEW"}, 10s,
+               {{"ZELQ_REPLACED", "first"}, {"ZELQ_NEW", "n"}, {"ZELQ_REPLACED", "second"}});
+  EXPECT_EQ(r, Result("kept\nsecond\nn\n"));
+}
+
+TEST(ProcessRunner, ArgumentsArriveUntouchedAndStdinIsEmpty) {
+  EXPECT_EQ(run({"out", "$HOME * `x` 'a b'", "stdin"}), Result("$HOME * `x` 'a b'0"));
+}
+
+TEST(ProcessRunner, SecretsAreMaskedInTheOutputOnly) {
+  EXPECT_EQ(run({"out", "key AbC123 ok", "err", "AbC123!", "exit", "3"}, 10s, {}, {"AbC123"}),
+            Result(std::unexpected("key [REDACTED] ok[REDACTED]!")));
+}
+
+TEST(ProcessRunner, TheRuntimeKeepsServingWhileAChildRuns) {
+  asio::io_context io;
+  int ticks = 0;
+  bool done = false;
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        asio::steady_timer timer(co_await asio::this_coro::executor);
+        while (!done) {
+          timer.expires_after(10ms);
+          co_await timer.async_wait(asio::use_awaitable);
+          ++ticks;
+        }
+      },
+      asio::detached);
+  asio::co_spawn(io, ProcessRunner::run(helper, {"sleep", "1000"}, {}, {}, 10s),
+                 [&](std::exception_ptr, Result r) {
+                   done = true;
+                   EXPECT_TRUE(r);
+                 });
+  io.run();
+  EXPECT_GE(ticks, 50) << "timers stopped firing while the child ran";
+}
+
+TEST(ProcessRunner, ManyRunsSideBySide) {
+  asio::io_context io;
+  std::vector<std::future<Result>> results;
+  for (int i = 0; i < 30; ++i) {
+    results.push_back(asio::co_spawn(
+        io,
+        ProcessRunner::run(helper, {"sleep", std::to_string(i % 5 * 20), "out", std::to_string(i)},
+                           {}, {}, 10s),
+        asio::use_future));
+  }
+  io.run();
+  for (int i = 0; i < 30; ++i)
+    EXPECT_EQ(results[static_cast<std::size_t>(i)].get(), Result(std::to_string(i)));
+}
+
+TEST(RedactWith, Cases) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> secrets;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"pass AbC123 and AbC123 again", {"AbC123"}, "pass [REDACTED] and [REDACTED] again"},
+      {"unchanged", {}, "unchanged"},
+      {"unchanged", {""}, "unchanged"},
+      {"abc ABC", {"abc"}, "[REDACTED] ABC"},
+      {"aaaa", {"aa"}, "[REDACTED][REDACTED]"},
+      {"aaa", {"aa"}, "[REDACTED]a"},
+      // A later secret only sees what the earlier ones left standing.
+      {"xAbCx AbC", {"xAbCx", "AbC"}, "[REDACTED] [REDACTED]"},
+      {"REDACTED", {"RED"}, "[REDACTED]ACTED"},
+      {"añob", {"ñ"}, "a[REDACTED]ob"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RedactingLog::redact_with(c.text, c.secrets), c.expected) << c.text;
+}
+
+}  // namespace
+}  // namespace zelq
