@@ -55,9 +55,12 @@ class ChildProcess {
  private:
   ChildProcess(boost::asio::any_io_executor executor, int pid);
 
+  struct PlatformState;  // what one operating system needs besides the pid
+
   int m_pid;
   bool m_reaped = false;
   boost::asio::readable_pipe m_out, m_err;
+  std::unique_ptr<PlatformState> m_state;
   friend struct ChildLauncher;
 };
 

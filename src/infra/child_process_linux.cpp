@@ -63,6 +63,8 @@ std::vector<std::string> merged_environment(const EnvPairs& extra) {
   return out;
 }
 
+struct ChildProcess::PlatformState {};
+
 struct ChildLauncher {
   static std::expected<std::unique_ptr<ChildProcess>, std::string> start(
       asio::any_io_executor executor, const std::filesystem::path& program,
