@@ -1,6 +1,8 @@
 #include "domain/text.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace zelq {
@@ -108,8 +110,19 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
+std::string lossy_utf8(std::string&& bytes) {
+  if (is_valid_utf8(bytes)) return std::move(bytes);
+  return lossy_utf8(std::string_view(bytes));
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size();) {
+    // Runs of ASCII, eight bytes at a time: most tool output is nothing else.
+    std::uint64_t word = 0;
+    while (pos + 8 <= bytes.size()
+           && (std::memcpy(&word, bytes.data() + pos, 8), (word & 0x8080808080808080ULL) == 0))
+      pos += 8;
+    if (pos >= bytes.size()) break;
     const Decoded d = decode_at(bytes, pos);
     if (!d.valid) return false;
     pos += d.length;

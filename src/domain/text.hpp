@@ -21,6 +21,8 @@ std::string_view last_chars(std::string_view text, std::size_t count);
 // `bytes` decoded as UTF-8 with every ill-formed sequence replaced by U+FFFD, one replacement per
 // maximal ill-formed subpart (the Unicode recommendation, as browsers and Rust do it).
 std::string lossy_utf8(std::string_view bytes);
+// The same, reusing `bytes` when they are valid already (the usual case).
+std::string lossy_utf8(std::string&& bytes);
 
 bool is_valid_utf8(std::string_view bytes);
 

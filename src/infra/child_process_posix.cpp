@@ -1,40 +1,50 @@
+// Starting children on Linux and macOS with posix_spawn: the C library's fast path (no copy of
+// our address space), every descriptor but the three standard ones closed in the child, signal
+// dispositions reset, and the child in a process group of its own.
+#include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/process/v2/environment.hpp>
-#include <boost/process/v2/process.hpp>
-#include <boost/process/v2/stdio.hpp>
-
 #include "infra/child_process.hpp"
+#include "infra/paths.hpp"
 
 extern char** environ;
 
 namespace zelq {
 
 namespace asio = boost::asio;
-namespace bp = boost::process::v2;
 
 namespace {
 
-// Runs in the child between fork and exec, after the standard streams are in place.
-struct OwnGroupAndParentDeath {
-  template <class Launcher>
-  bp::error_code on_exec_setup(Launcher&, const bp::filesystem::path&, const char* const*) {
-    // Boost 1.81 leaves the original pipe descriptors (and others below its error pipe) open in
-    // the child: a tool's own children would then hold our pipes even after closing their
-    // standard streams. Only 0, 1 and 2 survive the exec.
-    for (int fd = 3; fd < 4096; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    ::setpgid(0, 0);
-    return {};
+// Closes both ends of pipes that were not handed over.
+struct PipePair {
+  int fd[2] = {-1, -1};
+  ~PipePair() {
+    for (int f : fd)
+      if (f >= 0) ::close(f);
+  }
+  int take_read() { return std::exchange(fd[0], -1); }
+};
+
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
   }
 };
 
 }  // namespace
+
+struct ChildProcess::PlatformState {};
 
 std::vector<std::string> merged_environment(const EnvPairs& extra) {
   std::vector<std::string> out;
@@ -55,37 +65,54 @@ std::vector<std::string> merged_environment(const EnvPairs& extra) {
   return out;
 }
 
-struct ChildProcess::PlatformState {};
-
-struct ChildLauncher {
-  static std::expected<std::unique_ptr<ChildProcess>, std::string> start(
-      asio::any_io_executor executor, const std::filesystem::path& program,
-      const std::vector<std::string>& args, const EnvPairs& extra_env) {
-    asio::readable_pipe out(executor), err(executor);
-    bp::default_process_launcher launcher;
-    bp::error_code ec;
-    bp::process process =
-        launcher(executor, ec, bp::filesystem::path(program.native()), args,
-                 bp::process_stdio{nullptr, out, err},
-                 bp::process_environment(merged_environment(extra_env)), OwnGroupAndParentDeath{});
-    if (ec) {
-      // A child whose exec failed has already exited; reap it.
-      if (launcher.pid > 0) ::waitpid(launcher.pid, nullptr, 0);
-      return std::unexpected(os_error_text(std::error_code(ec.value(), std::system_category())));
-    }
-    const int pid = process.id();
-    process.detach();  // waiting and killing are ours (see wait())
-    std::unique_ptr<ChildProcess> child(new ChildProcess(executor, pid));
-    child->m_out = std::move(out);
-    child->m_err = std::move(err);
-    return child;
-  }
-};
-
 std::expected<std::unique_ptr<ChildProcess>, std::string> ChildProcess::start(
     asio::any_io_executor executor, const std::filesystem::path& program,
     const std::vector<std::string>& args, const EnvPairs& extra_env) {
-  return ChildLauncher::start(std::move(executor), program, args, extra_env);
+  auto system_error = [](int e) {
+    return os_error_text(std::error_code(e, std::system_category()));
+  };
+  PipePair out, err;
+  if (::pipe2(out.fd, O_CLOEXEC) != 0 || ::pipe2(err.fd, O_CLOEXEC) != 0)
+    return std::unexpected(system_error(errno));
+
+  SpawnSetup setup;
+  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&setup.actions, out.fd[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, err.fd[1], STDERR_FILENO);
+  short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef __APPLE__
+  flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;  // only what the file actions name survives
+#else
+  // Descriptors another thread opened without close-on-exec must not leak into the tool.
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+#endif
+  posix_spawnattr_setflags(&setup.attributes, flags);
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&setup.attributes, &signals);
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&setup.attributes, &signals);
+
+  const std::string path = program.string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env = merged_environment(extra_env);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                               envp.data());
+  if (rc != 0) return std::unexpected(system_error(rc));
+
+  std::unique_ptr<ChildProcess> child(new ChildProcess(executor, pid));
+  child->m_out.assign(out.take_read());
+  child->m_err.assign(err.take_read());
+  return child;  // the write ends close with `out` and `err`
 }
 
 ChildProcess::ChildProcess(asio::any_io_executor executor, int pid)
@@ -101,29 +128,9 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::kill_group() {
-  // The group outlives the child while any member lives, so its id is never reused meanwhile.
+  // The group outlives the child while any member lives, so its id is not reused meanwhile.
   ::kill(-m_pid, SIGKILL);
   if (!m_reaped) ::kill(m_pid, SIGKILL);
-}
-
-// macOS has no pidfd; the exit is polled without ever blocking the runtime.
-asio::awaitable<std::expected<ExitStatus, std::error_code>> ChildProcess::wait() {
-  asio::steady_timer timer(co_await asio::this_coro::executor);
-  for (;;) {
-    int status = 0;
-    const int r = ::waitpid(m_pid, &status, WNOHANG);
-    if (r == m_pid) {
-      m_reaped = true;
-      ExitStatus exit;
-      exit.exited = WIFEXITED(status);
-      exit.code = exit.exited ? WEXITSTATUS(status) : -1;
-      co_return exit;
-    }
-    if (r < 0 && errno != EINTR) co_return std::unexpected(std::error_code(errno, std::system_category()));
-    timer.expires_after(std::chrono::milliseconds(10));
-    auto [ec] = co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
-    if (ec) co_return std::unexpected(std::error_code(ec.value(), std::system_category()));
-  }
 }
 
 }  // namespace zelq

@@ -23,4 +23,12 @@ std::string RedactingLog::redact_with(std::string_view text,
   return current;
 }
 
+std::string RedactingLog::redact_with(std::string&& text, const std::vector<std::string>& secrets) {
+  for (const std::string& secret : secrets) {
+    if (!secret.empty() && text.find(secret) != std::string::npos)
+      return redact_with(std::string_view(text), secrets);
+  }
+  return std::move(text);
+}
+
 }  // namespace zelq

@@ -12,6 +12,8 @@ struct RedactingLog {
   // overlaps, by "[REDACTED]", in the text as the earlier secrets left it. Exact, case-sensitive
   // byte matching.
   static std::string redact_with(std::string_view text, const std::vector<std::string>& secrets);
+  // The same, reusing `text` when no secret occurs in it.
+  static std::string redact_with(std::string&& text, const std::vector<std::string>& secrets);
 };
 
 }  // namespace zelq

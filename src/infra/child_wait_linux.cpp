@@ -1,0 +1,41 @@
+#include <cerrno>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "infra/child_process.hpp"
+
+namespace zelq {
+
+namespace asio = boost::asio;
+
+// The child's pidfd becomes readable when it exits. Its readiness is only a hint: waitpid never
+// blocks here, so a stale event can never hold the runtime (Boost 1.81's own wait can).
+asio::awaitable<std::expected<ExitStatus, std::error_code>> ChildProcess::wait() {
+  auto executor = co_await asio::this_coro::executor;
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+  if (fd < 0) co_return std::unexpected(std::error_code(errno, std::system_category()));
+  asio::posix::stream_descriptor pidfd(executor, fd);
+  for (;;) {
+    int status = 0;
+    const int r = ::waitpid(m_pid, &status, WNOHANG);
+    if (r == m_pid) {
+      m_reaped = true;
+      ExitStatus exit;
+      exit.exited = WIFEXITED(status);
+      exit.code = exit.exited ? WEXITSTATUS(status) : -1;
+      co_return exit;
+    }
+    if (r < 0 && errno != EINTR)
+      co_return std::unexpected(std::error_code(errno, std::system_category()));
+    auto [ec] = co_await pidfd.async_wait(asio::posix::stream_descriptor::wait_read,
+                                          asio::as_tuple(asio::use_awaitable));
+    if (ec) co_return std::unexpected(std::error_code(ec.value(), std::system_category()));
+  }
+}
+
+}  // namespace zelq
