@@ -27,7 +27,8 @@ HANDLE new_kill_on_close_job() {
 std::vector<std::wstring> wide_environment(const EnvPairs& extra) {
   std::vector<std::wstring> out;
   for (const std::string& entry : merged_environment(extra)) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, entry.data(), static_cast<int>(entry.size()), nullptr, 0);
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, entry.data(), static_cast<int>(entry.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, entry.data(), static_cast<int>(entry.size()), w.data(), n);
     out.push_back(std::move(w));
@@ -43,12 +44,14 @@ std::vector<std::string> merged_environment(const EnvPairs& extra) {
     const std::string entry = kv.string();
     const std::string name = entry.substr(0, entry.find('='));
     bool overridden = false;
-    for (const auto& [k, v] : extra) overridden = overridden || _stricmp(k.c_str(), name.c_str()) == 0;
+    for (const auto& [k, v] : extra)
+      overridden = overridden || _stricmp(k.c_str(), name.c_str()) == 0;
     if (!overridden) out.push_back(entry);
   }
   for (std::size_t i = 0; i < extra.size(); ++i) {
     bool later = false;
-    for (std::size_t j = i + 1; j < extra.size(); ++j) later = later || extra[j].first == extra[i].first;
+    for (std::size_t j = i + 1; j < extra.size(); ++j)
+      later = later || extra[j].first == extra[i].first;
     if (!later) out.push_back(extra[i].first + "=" + extra[i].second);
   }
   return out;
@@ -71,7 +74,8 @@ struct ChildLauncher {
     bp::process process(executor, ec, bp::filesystem::path(program.native()), args,
                         bp::process_stdio{nullptr, out, err},
                         bp::process_environment(wide_environment(extra_env)));
-    if (ec) return std::unexpected(os_error_text(std::error_code(ec.value(), std::system_category())));
+    if (ec)
+      return std::unexpected(os_error_text(std::error_code(ec.value(), std::system_category())));
     std::unique_ptr<ChildProcess> child(new ChildProcess(executor, process.id()));
     child->m_state = std::make_unique<ChildProcess::PlatformState>();
     child->m_state->job = new_kill_on_close_job();
