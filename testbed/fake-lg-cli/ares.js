@@ -37,9 +37,15 @@ if (kind === 'ares-install') {
     const bytes = fs.readFileSync(file);
     record.packageSize = bytes.length;
     record.packageSha256 = crypto.createHash('sha256').update(bytes).digest('hex');
+    record.packageMode = (fs.statSync(file).mode & 0o777).toString(8);
   } catch (e) {
     record.packageError = e.code;
   }
+}
+try {
+  record.homeMode = (fs.statSync(process.env.HOME).mode & 0o777).toString(8);
+} catch (e) {
+  record.homeMode = e.code;
 }
 if (log) fs.appendFileSync(log, JSON.stringify(record) + '\n');
 

@@ -110,6 +110,7 @@ TEST_F(LgInstallTest, InstallsTheServerPackageAndRemembersTheTelevision) {
           + "/zelq-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.ipk")))
       << calls[2]["args"][2];
   EXPECT_EQ(calls[2]["packageSha256"], crypto::hex_lower(crypto::sha256(package)));
+  EXPECT_EQ(calls[2]["packageMode"], "600");
   EXPECT_EQ(calls[3]["args"], Json::parse(R"(["--device","vedozo","com.zelq.iptvplayer"])"));
 
   const std::string session = calls[0]["HOME"];
@@ -119,6 +120,7 @@ TEST_F(LgInstallTest, InstallsTheServerPackageAndRemembersTheTelevision) {
     EXPECT_EQ(call["HOME"], session);
     EXPECT_EQ(call["APPDATA"], session);
     EXPECT_EQ(call["USERPROFILE"], session);
+    EXPECT_EQ(call["homeMode"], "700") << "the session folder holds the key and the passphrase";
     EXPECT_EQ(call["tool"].get<std::string>() + ".js",
               std::filesystem::path(call["script"].get<std::string>()).filename());
     EXPECT_EQ(call["execArgv"],

@@ -1,6 +1,9 @@
 #include "support/child.hpp"
 
+#include <algorithm>
+#include <fstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
@@ -56,6 +59,26 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   result.out = std::move(out_buf);
   result.err = std::move(err_buf);
   return result;
+}
+
+std::vector<std::string> processes_mentioning(const std::string& mark) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos
+        || name == std::to_string(::getpid()))
+      continue;
+    auto slurp = [](const std::filesystem::path& file) {
+      std::ifstream in(file, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string cmdline = slurp(entry.path() / "cmdline");
+    const std::string environ_text = slurp(entry.path() / "environ");
+    std::ranges::replace(cmdline, '\0', ' ');
+    if (cmdline.find(mark) != std::string::npos || environ_text.find(mark) != std::string::npos)
+      found.push_back(name + ": " + cmdline);
+  }
+  return found;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -23,6 +23,10 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
                       const std::string& input, const EnvList& env = {},
                       std::chrono::milliseconds limit = std::chrono::seconds(60));
 
+// Processes whose command line or environment mention `mark` (a test's own folder): what a test
+// left running. "pid: command line" each.
+std::vector<std::string> processes_mentioning(const std::string& mark);
+
 // The lines of `text`, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);
 

@@ -1,7 +1,6 @@
 #include "support/lg_testbed.hpp"
 
 #include <dirent.h>
-#include <fstream>
 
 #include "infra/crypto.hpp"
 
@@ -55,8 +54,6 @@ void LgTestbed::clear_calls() const {
 
 LgTestbed::Outcome LgTestbed::start_install(const std::string& ip, const std::string& passphrase,
                                             bool resources, EnvList extra_env) const {
-  const json::Json request = {
-      {"id", 1}, {"cmd", "start_install"}, {"args", {{"ip", ip}, {"passphrase", passphrase}}}};
   EnvList env = {{"HOME", m_home.string()},
                  {"TMPDIR", m_tmp.string()},
                  {"FAKE_LG_LOG", m_log.string()},
@@ -64,36 +61,11 @@ LgTestbed::Outcome LgTestbed::start_install(const std::string& ip, const std::st
   env.insert(env.end(), extra_env.begin(), extra_env.end());
   std::vector<std::string> args;
   if (resources) args = {"--resources", m_resources.string()};
-  Outcome outcome;
-  outcome.process =
-      run_child(ZELQ_HEADLESS_EXE, args, request.dump() + "\n", env, std::chrono::seconds(120));
-  for (const std::string& line : lines_of(outcome.process.out)) {
-    const json::Json j = json::Json::parse(line);
-    if (j.contains("event"))
-      outcome.events.push_back(j["payload"].get<std::string>());
-    else
-      outcome.reply = j;
-  }
-  return outcome;
+  return run_headless("start_install", {{"ip", ip}, {"passphrase", passphrase}}, args, env);
 }
 
 std::vector<std::string> LgTestbed::leftover_processes() const {
-  std::vector<std::string> found;
-  const std::string mark = m_dir.path().string();
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string cmdline = read_file(entry.path() / "cmdline");
-    std::ranges::replace(cmdline, '\0', ' ');
-    std::string environ;
-    {
-      std::ifstream in(entry.path() / "environ", std::ios::binary);
-      environ.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    if (cmdline.find(mark) != std::string::npos || environ.find(mark) != std::string::npos)
-      found.push_back(name + ": " + cmdline);
-  }
-  return found;
+  return processes_mentioning(m_dir.path().string());
 }
 
 }  // namespace zelq::test

@@ -9,6 +9,7 @@
 
 #include "infra/json.hpp"
 #include "support/child.hpp"
+#include "support/headless.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq::test {
@@ -37,11 +38,7 @@ class LgTestbed {
   std::vector<json::Json> calls() const;
   void clear_calls() const;
 
-  struct Outcome {
-    std::vector<std::string> events;  // install-progress payloads in order
-    json::Json reply;                 // {"ok":...} or {"err":...}
-    ChildResult process;
-  };
+  using Outcome = HeadlessOutcome;
   // One start_install through zelq-headless (on the calling thread's network namespace).
   // `resources` false runs it without --resources.
   Outcome start_install(const std::string& ip, const std::string& passphrase, bool resources = true,

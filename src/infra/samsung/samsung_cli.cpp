@@ -5,6 +5,10 @@
 
 namespace zelq::samsung {
 
+std::vector<std::string> SamsungCli::base_args() const {
+  return {"--data-dir", paths::to_text(data_dir)};
+}
+
 std::expected<SamsungCli, std::string> samsung_cli(const AppHandle& app) {
   auto folder = paths::samsung_dir(app);
   if (!folder) return std::unexpected(folder.error());

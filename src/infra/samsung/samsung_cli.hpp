@@ -1,17 +1,55 @@
-// The Samsung tool of one command call: where it is and where it keeps its own data.
+// The Samsung tool of one command call: where it is, where it keeps its own data, and the one
+// way it is run, with its progress lines streamed as they come.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
 
 #include "infra/app_handle.hpp"
 
 namespace zelq::samsung {
 
+struct RunOutput {
+  std::string stdout_text;  // every standard-output line, each followed by LF
+  std::string stderr_text;  // every standard-error line, each followed by LF
+  bool success = false;     // the exit status was obtained and it is a normal exit with 0
+
+  bool operator==(const RunOutput&) const = default;
+};
+
+// Called with each standard-error line, trimmed, on the run's own task; true means a recognised
+// progress line. Must not block.
+using LineCallback = std::function<bool(std::string_view line)>;
+
+// Run errors: the exact texts a run can end with besides a RunOutput.
+inline constexpr std::string_view stall_error = "STALL";
+inline constexpr std::string_view time_limit_error = "Tiempo de espera agotado";
+
+// After the tool exits, lines are still collected until this much silence.
+inline constexpr std::chrono::milliseconds drain_idle{700};
+
 struct SamsungCli {
   std::filesystem::path tool_path;  // resources/samsung/apps2samsung-cli-x64
   std::filesystem::path data_dir;   // the tool's data folder, created by `samsung_cli`
+
+  // "--data-dir" and the data folder, appended to every call.
+  std::vector<std::string> base_args() const;
+
+  // Runs the tool with `args` and the base arguments. The overall `limit` covers everything;
+  // `stall_limit`, when given, ends the run with "STALL" unless `on_line` recognised a line by
+  // then. The tool and its process group are killed whenever the run ends with them alive; on a
+  // run error nothing of the output is returned.
+  boost::asio::awaitable<std::expected<RunOutput, std::string>> run(
+      std::vector<std::string> args, std::chrono::milliseconds limit,
+      std::optional<std::chrono::milliseconds> stall_limit, LineCallback on_line) const;
 };
 
 // Finds the tool and creates its data folder, owner-only because the tool keeps signing

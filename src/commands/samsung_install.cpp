@@ -1,0 +1,85 @@
+#include <filesystem>
+
+#include "commands/command_bodies.hpp"
+#include "commands/http_client.hpp"
+#include "domain/install_outcome.hpp"
+#include "domain/install_stage.hpp"
+#include "domain/text.hpp"
+#include "infra/files.hpp"
+#include "infra/paths.hpp"
+#include "infra/payload.hpp"
+#include "infra/private_dir.hpp"
+#include "infra/samsung/install.hpp"
+#include "infra/secure_store.hpp"
+#include "infra/update_feed.hpp"
+#include "infra/uuid.hpp"
+
+namespace zelq::commands {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Removes the working folder however the command ends (a folder never made is fine).
+struct FolderRemover {
+  fs::path path;
+  ~FolderRemover() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+struct Origin {
+  fs::path package;
+  std::string version;
+  std::string source;
+};
+
+}  // namespace
+
+boost::asio::awaitable<Reply> samsung_install(const Services& services, std::string ip) {
+  const AppHandle& app = *services.app;
+  auto cli = samsung::samsung_cli(app);
+  if (!cli) co_return std::unexpected(cli.error());
+  auto shipped = paths::samsung_dir(app);
+  if (!shipped) co_return std::unexpected(shipped.error());
+
+  app.emit(install_progress_event, downloading_stage);
+  const FolderRemover work_dir{paths::temp_dir() / ("zelq-sam-" + new_uuid_v4())};
+
+  const http::Client client = http_client(services);
+  auto latest = co_await update_feed::fetch_latest_from(client, update_feed::SAMSUNG_FEED);
+  Origin origin;
+  if (latest) {
+    // The package waits here until the tool has read it: a folder of our own, made fresh, and
+    // a file that follows no link planted in its place.
+    origin.package = work_dir.path / samsung::samsung_package_name;
+    if (create_private_dir(work_dir.path, IfExists::Fail)
+        || !files::write_new(origin.package, latest->package))
+      co_return std::unexpected(std::string("E_WORKSPACE"));
+    latest->package = {};  // on disk now
+    origin.version = latest->manifest.version;
+    origin.source = "server";
+  } else if (latest.error().unreachable()) {
+    origin.package = *shipped / samsung::samsung_package_name;
+    std::error_code ec;
+    if (!fs::exists(origin.package, ec)) co_return std::unexpected(std::string("E_PAYLOAD"));
+    origin.version = payload::shipped_samsung_version(*shipped);
+    origin.source = "bundled";
+  } else {
+    co_return std::unexpected(std::string("E_FEED"));  // the host answered, untrustworthy
+  }
+
+  samsung::StageNameCallback on_stage = [&app](std::string_view stage) {
+    app.emit(install_progress_event, stage);
+  };
+  auto installed = co_await samsung::install(*cli, origin.package, ip, std::move(on_stage));
+  if (!installed) co_return std::unexpected(samsung::to_wire(installed.error()));
+
+  // Remembered for the next start; a failure to save does not undo the install.
+  (void)secure_store::save(paths::data_file(),
+                           SavedTv{std::string(trim_unicode(ip)), origin.version, "samsung"});
+  co_return json::Json(InstallOutcome{origin.version, origin.source});
+}
+
+}  // namespace zelq::commands

@@ -1,0 +1,27 @@
+// Finding Samsung televisions: one discovery run of the tool and the document it prints.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "domain/scan_result.hpp"
+#include "infra/samsung/failure.hpp"
+#include "infra/samsung/samsung_cli.hpp"
+
+namespace zelq::samsung {
+
+inline constexpr std::chrono::seconds scan_limit{60};
+
+// The tool's discovery document: exactly one JSON value. With "ok" true, the televisions (a
+// malformed element empties the whole list), "localIp" and "blockedByOs"; otherwise its
+// "error" text, or "scan failed". A text that is not one JSON value fails with the reader's
+// error description.
+std::expected<ScanResult, std::string> parse_scan(std::string_view stdout_text);
+
+// One discovery run (60 s, no progress lines).
+boost::asio::awaitable<std::expected<ScanResult, SamsungFailure>> scan(const SamsungCli& cli);
+
+}  // namespace zelq::samsung

@@ -1,0 +1,58 @@
+// Installing on a Samsung television through the tool: progress lines become stages, a
+// certificate conflict gets one uninstall and one more try, a failure is classified from the
+// output, and a success is confirmed by asking the tool what is installed.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "infra/samsung/failure.hpp"
+#include "infra/samsung/samsung_cli.hpp"
+
+namespace zelq::samsung {
+
+inline constexpr std::string_view samsung_app_id = "zelqIPTVpl.VADIZIVUZadado";
+inline constexpr std::string_view samsung_package_name = "VADIZIVUZadado.wgt";
+
+struct InstallLimits {
+  std::chrono::milliseconds install{600'000};
+  std::chrono::milliseconds first_progress{60'000};
+  std::chrono::milliseconds uninstall{90'000};
+  std::chrono::milliseconds confirm{60'000};
+};
+
+// Stage names as they are sent to the page; on the command's task; must not block.
+using StageNameCallback = std::function<void(std::string_view stage)>;
+
+// Four dot-separated decimal numbers 0-255 of 1-3 characters (leading zeros and one leading
+// "+" accepted), white space around allowed; no range restriction.
+bool valid_ip(std::string_view address);
+
+// The stage a trimmed standard-error line announces, if any.
+std::optional<std::string_view> stage_of(std::string_view line);
+
+// The failure kind an install output text shows.
+SamsungFailureKind classify(std::string_view output);
+
+// The last line that begins with "error" (any letter case), as printed; "" when none.
+std::string last_error(std::string_view output);
+
+boost::asio::awaitable<std::expected<void, SamsungFailure>> install(const SamsungCli& cli,
+                                                                    std::filesystem::path package,
+                                                                    std::string address,
+                                                                    StageNameCallback on_stage,
+                                                                    InstallLimits limits = {});
+
+boost::asio::awaitable<std::expected<void, SamsungFailure>> confirm(const SamsungCli& cli,
+                                                                    std::string address,
+                                                                    StageNameCallback on_stage,
+                                                                    InstallLimits limits = {});
+
+}  // namespace zelq::samsung

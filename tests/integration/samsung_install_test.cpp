@@ -1,0 +1,265 @@
+// samsung_scan and samsung_install end to end through zelq-headless: the fake Samsung tool in a
+// resource folder of the test's own, and a real nginx release host at the build's address.
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "infra/crypto.hpp"
+#include "support/headless.hpp"
+#include "support/release_host.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zelq {
+namespace {
+
+using json::Json;
+namespace fs = std::filesystem;
+
+constexpr std::string_view app_id = "zelqIPTVpl.VADIZIVUZadado";
+
+class SamsungInstallTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  fs::path home = dir / "home", resources = dir / "resources", tmp = dir / "tmp";
+  std::string shipped = std::string(30'000, 'w') + " shipped wgt";
+  std::unique_ptr<test::ReleaseHost> host;
+
+  void SetUp() override {
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    fs::create_directories(resources / "samsung");
+    fs::copy_file(fs::path(ZELQ_TESTBED_SOURCE_DIR) / "fake-samsung/apps2samsung-cli-x64",
+                  resources / "samsung/apps2samsung-cli-x64");
+    test::write_file(resources / "samsung/VADIZIVUZadado.wgt", shipped);
+    scenario(R"({"installed":[{"lines":[{"out":"zelqIPTVpl.VADIZIVUZadado 5.1"}]}]})");
+  }
+
+  void TearDown() override {
+    host.reset();
+    // Whatever happened: no working folder and no tool process left behind.
+    for (const auto& entry : fs::directory_iterator(tmp))
+      EXPECT_FALSE(entry.path().filename().string().starts_with("zelq-sam-")) << entry.path();
+    EXPECT_EQ(test::processes_mentioning(dir.path().string()), std::vector<std::string>{});
+  }
+
+  void scenario(std::string_view json) const { test::write_file(dir / "scenario.json", json); }
+
+  void serve(const std::string& package,
+             test::ReleaseHost::Key key = test::ReleaseHost::Key::Feed) {
+    host = std::make_unique<test::ReleaseHost>(test::configured_release_port());
+    host->put("/s/zelq.wgt", package);
+    host->put_signed("/samsung/latest.json",
+                     test::manifest_json("5.1", app_id, host->url("/s/zelq.wgt"),
+                                         crypto::hex_lower(crypto::sha256(package))),
+                     key);
+  }
+
+  test::HeadlessOutcome command(const std::string& cmd, const Json& args) const {
+    auto out = test::run_headless(cmd, args, {"--resources", resources.string()},
+                                  {{"HOME", home.string()},
+                                   {"TMPDIR", tmp.string()},
+                                   {"FAKE_SAMSUNG_LOG", (dir / "calls.jsonl").string()},
+                                   {"FAKE_SAMSUNG_SCENARIO", (dir / "scenario.json").string()}});
+    EXPECT_EQ(out.process.exit_code, 0) << out.process.err;
+    return out;
+  }
+  test::HeadlessOutcome install(const std::string& ip) const {
+    return command("samsung_install", {{"ip", ip}});
+  }
+
+  std::vector<Json> calls() const {
+    std::vector<Json> out;
+    if (fs::exists(dir / "calls.jsonl"))
+      for (const auto& line : test::lines_of(test::read_file(dir / "calls.jsonl")))
+        out.push_back(Json::parse(line));
+    return out;
+  }
+  std::vector<std::string> subs() const {
+    std::vector<std::string> out;
+    for (const Json& c : calls()) out.push_back(c["sub"]);
+    return out;
+  }
+  std::string data_dir() const { return (home / ".local/share/ZELQ TV INSTALL/samsung").string(); }
+  fs::path tv_json() const { return home / ".local/share/ZELQ TV INSTALL/tv.json"; }
+};
+
+TEST_F(SamsungInstallTest, InstallsTheServerPackageWithTheToolsStages) {
+  const std::string package = std::string(50'000, 'p') + " server wgt";
+  serve(package);
+  scenario(R"({"install":[{"lines":[
+      {"err":"Sign-in is needed, opening the browser"},
+      {"out":"Installing on TV - stdout, not a stage"},
+      {"err":"Generating author certificate"},
+      {"err":"upload 50%"},
+      {"err":"Installing on TV 10.0.0.5"},
+      {"err":"Launching the app"}]}],
+    "installed":[{"lines":[{"out":"zelqIPTVpl.VADIZIVUZadado 5.1"}]}]})");
+  const auto out = install("  10.0.0.5 ");
+  EXPECT_EQ(out.events,
+            (std::vector<std::string>{"Downloading", "Validating", "Login", "Authorizing",
+                                      "Installing", "Launching", "Completed"}));
+  EXPECT_EQ(out.reply["ok"], Json::parse(R"({"version":"5.1","source":"server"})"));
+  const auto c = calls();
+  ASSERT_EQ(subs(), (std::vector<std::string>{"install", "installed"}));
+  const std::string wgt = c[0]["argv"][1];
+  EXPECT_TRUE(std::regex_match(
+      wgt, std::regex(tmp.string() + "/zelq-sam-[0-9a-f-]{36}/VADIZIVUZadado\\.wgt")))
+      << wgt;
+  EXPECT_EQ(c[0]["argv"],
+            Json({"install", wgt, "--tv", "10.0.0.5", "--launch", "-y", "--data-dir", data_dir()}));
+  EXPECT_EQ(c[0]["packageSha256"], crypto::hex_lower(crypto::sha256(package)));
+  EXPECT_EQ(c[0]["packageDirMode"], "700");
+  EXPECT_EQ(c[1]["argv"], Json({"installed", "--tv", "10.0.0.5", "--data-dir", data_dir()}));
+  EXPECT_EQ(
+      test::read_file(tv_json()),
+      "{\n  \"ip\": \"10.0.0.5\",\n  \"installed_version\": \"5.1\",\n  \"brand\": \"samsung\"\n}");
+}
+
+TEST_F(SamsungInstallTest, ShippedPackageAndItsVersion) {
+  struct Case {
+    std::optional<std::string> version_txt;
+    std::string version;
+  };
+  for (const Case& c :
+       {Case{"3.2\n", "3.2"}, Case{std::nullopt, "incluida"}, Case{"  \n", "incluida"}}) {
+    fs::remove(resources / "samsung/version.txt");
+    if (c.version_txt) test::write_file(resources / "samsung/version.txt", *c.version_txt);
+    const auto out = install("192.168.1.30");
+    EXPECT_EQ(out.reply["ok"],
+              Json::parse(R"({"version":")" + c.version + R"(","source":"bundled"})"))
+        << out.reply.dump();
+    EXPECT_EQ(calls().back()["sub"], "installed");
+    const auto all = calls();
+    const Json install_call = all.at(all.size() - 2);
+    EXPECT_EQ(install_call["argv"][1], (resources / "samsung/VADIZIVUZadado.wgt").string())
+        << "used in place";
+    EXPECT_EQ(install_call["packageSha256"], crypto::hex_lower(crypto::sha256(shipped)));
+  }
+}
+
+TEST_F(SamsungInstallTest, FailuresBeforeTheTool) {
+  serve("x", test::ReleaseHost::Key::Other);
+  auto untrusted = install("10.0.0.5");
+  EXPECT_EQ(untrusted.reply["err"], "E_FEED");
+  EXPECT_EQ(untrusted.events, std::vector<std::string>{"Downloading"});
+  host.reset();
+
+  // The package comes first: unreachable feed and no shipped package is E_PAYLOAD even for an
+  // invalid address.
+  fs::remove(resources / "samsung/VADIZIVUZadado.wgt");
+  EXPECT_EQ(install("999.1.1.1").reply["err"], "E_PAYLOAD");
+
+  // With a package in hand, the address is checked; the downloaded package's folder goes.
+  serve("server package");
+  auto bad_ip = install("10.0.0");
+  EXPECT_EQ(bad_ip.reply["err"], "E_BAD_IP");
+  EXPECT_EQ(bad_ip.events, std::vector<std::string>{"Downloading"});
+  EXPECT_TRUE(calls().empty());
+  EXPECT_FALSE(fs::exists(tv_json()));
+}
+
+TEST_F(SamsungInstallTest, CertificateConflictUninstallsAndTriesOnceMore) {
+  scenario(R"({"install":[
+      {"lines":[{"err":"Installing on TV"},{"err":"error: app signed with a DIFFERENT CERTIFICATE"}],"exit":1},
+      {"lines":[{"err":"Re-signing"},{"err":"Launching"}]}],
+    "uninstall":[{"lines":[{"err":"error: not installed"}],"exit":1}],
+    "installed":[{"lines":[{"out":"zelqIPTVpl.VADIZIVUZadado"}]}]})");
+  const auto out = install("10.0.0.5");
+  EXPECT_EQ(out.reply["ok"]["source"], "bundled");
+  EXPECT_EQ(out.events, (std::vector<std::string>{"Downloading", "Validating", "Installing",
+                                                  "Installing", "Launching", "Completed"}));
+  EXPECT_EQ(subs(), (std::vector<std::string>{"install", "uninstall", "install", "installed"}));
+  EXPECT_EQ(calls()[1]["argv"],
+            Json({"uninstall", app_id, "--tv", "10.0.0.5", "--data-dir", data_dir()}));
+}
+
+TEST_F(SamsungInstallTest, ASecondConflictIsAnInstallFailure) {
+  scenario(
+      R"({"install":[{"lines":[{"err":"Error: allow-remove needed"},{"err":"error: author certificate not match"}],"exit":1}]})");
+  const auto out = install("10.0.0.5");
+  EXPECT_EQ(out.reply["err"], "E_S_INSTALL|error: author certificate not match");
+  EXPECT_EQ(subs(), (std::vector<std::string>{"install", "uninstall", "install"}));
+}
+
+TEST_F(SamsungInstallTest, ClassifiedFailures) {
+  struct Case {
+    std::string lines, failure;
+  };
+  const Case cases[] = {
+      {R"({"err":"Error: could not connect to 10.0.0.5"},{"err":"error [118, -12]"})",
+       "E_S_NOTV|error [118, -12]"},
+      {R"({"err":"waiting"},{"err":"ERROR: NO SIGN-IN ARRIVED"})",
+       "E_S_LOGIN|ERROR: NO SIGN-IN ARRIVED"},
+      {R"({"err":"the TV rejected the package"})", "E_S_CERT"},
+      {R"({"err":"  error: indented does not count"})", "E_S_INSTALL"},
+  };
+  for (const Case& c : cases) {
+    scenario(R"({"install":[{"lines":[)" + c.lines + R"(],"exit":1}]})");
+    EXPECT_EQ(install("10.0.0.5").reply["err"], c.failure) << c.lines;
+  }
+}
+
+TEST_F(SamsungInstallTest, Confirmation) {
+  const std::string ok_install = R"("install":[{"lines":[{"err":"Installing on TV"}]}])";
+  struct Case {
+    std::string installed;
+    std::optional<std::string> failure;
+  };
+  const Case cases[] = {
+      {R"({"lines":[{"out":"other.app"}]})",
+       "E_S_INSTALL|la app no aparece en la TV despues de instalar"},
+      {R"({"lines":[{"out":"ZELQIPTVPL.VADIZIVUZADADO"}]})",
+       "E_S_INSTALL|la app no aparece en la TV despues de instalar"},
+      {R"({"lines":[{"err":"zelqIPTVpl.VADIZIVUZadado"}]})", std::nullopt},
+      {R"({"lines":[{"err":"error: TV busy"}],"exit":3})", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    scenario("{" + ok_install + R"(,"installed":[)" + c.installed + "]}");
+    const auto out = install("10.0.0.5");
+    if (c.failure) {
+      EXPECT_EQ(out.reply["err"], *c.failure) << c.installed;
+      EXPECT_NE(out.events.back(), "Completed");
+    } else {
+      EXPECT_TRUE(out.reply.contains("ok")) << c.installed;
+      EXPECT_EQ(out.events.back(), "Completed");
+    }
+  }
+}
+
+TEST_F(SamsungInstallTest, ScanAnswersTheToolsDocument) {
+  scenario(
+      R"({"scan":[{"lines":[{"err":"searching"},{"out":"{\"ok\":true,\"tvs\":[{\"ip\":\"10.0.0.7\",\"ready\":true}],\"localIp\":\"10.0.0.2\"}"}],"exit":2}]})");
+  auto out = command("samsung_scan", Json::object());
+  EXPECT_EQ(
+      out.reply["ok"],
+      Json::parse(
+          R"({"local_ip":"10.0.0.2","tvs":[{"ip":"10.0.0.7","developerMode":false,"ready":true}],"blocked":false})"));
+  EXPECT_EQ(calls().at(0)["argv"], Json({"scan", "--json", "--data-dir", data_dir()}));
+
+  scenario(R"({"scan":[{"lines":[{"out":"{\"ok\":false}"},{"err":"  network down  "}]}]})");
+  EXPECT_EQ(command("samsung_scan", Json::object()).reply["err"],
+            "E_RUNTIME|scan failed   network down");
+  scenario(R"({"scan":[{"lines":[{"out":"{\"ok\":false,\"error\":\"\"}"}]}]})");
+  EXPECT_EQ(command("samsung_scan", Json::object()).reply["err"], "E_RUNTIME");
+  fs::remove(resources / "samsung/apps2samsung-cli-x64");
+  EXPECT_EQ(command("samsung_scan", Json::object()).reply["err"],
+            "E_RUNTIME|No se pudo iniciar el proceso: No such file or directory (os error 2)");
+}
+
+// The real first-progress limit, once: a tool that keeps printing lines nobody recognises.
+TEST_F(SamsungInstallTest, AToolWithoutProgressForSixtySecondsIsNoTelevision) {
+  std::string lines;
+  for (int i = 0; i < 14; ++i)
+    lines += std::string(i ? "," : "") + R"({"err":"still here","delayMs":5000})";
+  scenario(R"({"install":[{"lines":[)" + lines + "]}]}");
+  const auto start = std::chrono::steady_clock::now();
+  const auto out = install("10.0.0.5");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(out.reply["err"], "E_S_NOTV|la TV no responde");
+  EXPECT_EQ(out.events, (std::vector<std::string>{"Downloading", "Validating"}));
+  EXPECT_GE(took, std::chrono::seconds(60));
+  EXPECT_LT(took, std::chrono::seconds(70));
+}
+
+}  // namespace
+}  // namespace zelq

@@ -1,0 +1,51 @@
+#include "infra/files.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "infra/private_dir.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zelq {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  ::lstat(p.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+TEST(WriteNew, CreatesAnOwnerOnlyFile) {
+  test::TempDir tmp;
+  ASSERT_TRUE(files::write_new(tmp / "p.ipk", "bytes"));
+  EXPECT_EQ(test::read_file(tmp / "p.ipk"), "bytes");
+  EXPECT_EQ(mode_of(tmp / "p.ipk"), 0600u);
+}
+
+TEST(WriteNew, NeverFollowsOrReusesWhatIsAlreadyThere) {
+  test::TempDir tmp;
+  test::write_file(tmp / "target", "precious");
+  fs::create_symlink(tmp / "target", tmp / "link.ipk");
+  EXPECT_FALSE(files::write_new(tmp / "link.ipk", "evil"));
+  fs::create_symlink(tmp / "nowhere", tmp / "dangling.ipk");
+  EXPECT_FALSE(files::write_new(tmp / "dangling.ipk", "evil"));
+  EXPECT_FALSE(fs::exists(tmp / "nowhere"));
+  EXPECT_FALSE(files::write_new(tmp / "target", "evil"));
+  EXPECT_EQ(test::read_file(tmp / "target"), "precious");
+}
+
+TEST(PrivateDir, ExclusiveCreationRefusesAnExistingName) {
+  test::TempDir tmp;
+  ASSERT_FALSE(create_private_dir(tmp / "a" / "b", IfExists::Fail));
+  EXPECT_EQ(mode_of(tmp / "a" / "b"), 0700u);
+  EXPECT_TRUE(create_private_dir(tmp / "a" / "b", IfExists::Fail));
+  EXPECT_FALSE(create_private_dir(tmp / "a" / "b", IfExists::Accept));
+  fs::create_directory_symlink(tmp / "a", tmp / "planted");
+  EXPECT_TRUE(create_private_dir(tmp / "planted", IfExists::Fail));
+}
+
+}  // namespace
+}  // namespace zelq

@@ -1,0 +1,173 @@
+// The Samsung tool runner against a fake tool (a real child process), with short limits.
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
+
+#include "infra/json.hpp"
+#include "infra/samsung/failure.hpp"
+#include "infra/samsung/samsung_cli.hpp"
+#include "support/child.hpp"
+#include "support/env_guard.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zelq::samsung {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using Result = std::expected<RunOutput, std::string>;
+
+class SamsungRunnerTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  test::EnvGuard log{"FAKE_SAMSUNG_LOG", (dir / "calls.jsonl").string()};
+  test::EnvGuard scenario_file{"FAKE_SAMSUNG_SCENARIO", (dir / "scenario.json").string()};
+  SamsungCli cli{
+      std::filesystem::path(ZELQ_TESTBED_SOURCE_DIR) / "fake-samsung/apps2samsung-cli-x64",
+      dir / "data dir"};
+  std::vector<std::string> seen;  // what on_line was called with
+
+  void scenario(std::string_view json) { test::write_file(dir / "scenario.json", json); }
+
+  Result run(std::chrono::milliseconds limit, std::optional<std::chrono::milliseconds> stall,
+             std::vector<std::string> args = {"install"}) {
+    asio::io_context io;
+    LineCallback on_line = [this](std::string_view line) {
+      seen.emplace_back(line);
+      return line.find("RECOGNISED") != std::string_view::npos;
+    };
+    auto f = asio::co_spawn(io, cli.run(std::move(args), limit, stall, on_line), asio::use_future);
+    io.run();
+    return f.get();
+  }
+
+  // A tool line every `every_ms` for `count` lines on standard error.
+  static std::string ticking(int count, int every_ms, std::string_view text = "working") {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+      lines += std::string(i ? "," : "") + R"({"err":")" + std::string(text) + R"(","delayMs":)"
+               + std::to_string(every_ms) + "}";
+    }
+    return lines;
+  }
+
+  static std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                 - start);
+  }
+};
+
+TEST_F(SamsungRunnerTest, UnrecognisedLinesDoNotKeepTheStallAway) {
+  scenario(R"({"install":[{"lines":[)" + ticking(30, 100) + "]}]}");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run(10s, 800ms), Result(std::unexpected("STALL")));
+  EXPECT_LT(since(start), 2500ms);
+  EXPECT_FALSE(seen.empty()) << "the tool was printing";
+}
+
+TEST_F(SamsungRunnerTest, ARecognisedLineDisarmsTheStallForGood) {
+  scenario(R"({"install":[{"lines":[{"err":"  RECOGNISED step  ","delayMs":100},)"
+           + ticking(15, 100) + "]}]}");
+  auto r = run(10s, 500ms);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(r->success);
+  EXPECT_EQ(seen.front(), "RECOGNISED step") << "on_line gets the trimmed line";
+  EXPECT_TRUE(r->stderr_text.starts_with("  RECOGNISED step  \nworking\n"))
+      << "the text keeps it whole";
+}
+
+TEST_F(SamsungRunnerTest, ARecognisedLookingLineOnStandardOutputIsNotProgress) {
+  scenario(R"({"install":[{"lines":[{"out":"RECOGNISED","delayMs":50}],"runMs":3000}]})");
+  EXPECT_EQ(run(10s, 600ms), Result(std::unexpected("STALL")));
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(SamsungRunnerTest, ANonZeroExitKeepsBothTextsAndIsNoRunError) {
+  scenario(
+      R"({"install":[{"lines":[{"out":"o1"},{"err":"e1"},{"out":"o2"},{"err":"error: it broke"}],"exit":1}]})");
+  auto r = run(10s, std::nullopt);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_FALSE(r->success);
+  EXPECT_EQ(r->stdout_text, "o1\no2\n");
+  EXPECT_EQ(r->stderr_text, "e1\nerror: it broke\n");
+}
+
+TEST_F(SamsungRunnerTest, LinesPrintedJustBeforeExitStillArriveAndCount) {
+  std::string lines;
+  for (int i = 0; i < 300; ++i)
+    lines += std::string(i ? "," : "") + R"({"err":"line )" + std::to_string(i) + "\"}";
+  scenario(R"({"install":[{"lines":[)" + lines + R"(,{"err":"RECOGNISED last"}]}]})");
+  auto r = run(10s, 5s);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(seen.size(), 301u);
+  EXPECT_EQ(seen.back(), "RECOGNISED last");
+  EXPECT_TRUE(r->stderr_text.ends_with("line 299\nRECOGNISED last\n"));
+}
+
+TEST_F(SamsungRunnerTest, AChildHoldingThePipesEndsTheDrainAfterSilence) {
+  scenario(R"({"install":[{"lines":[{"err":"RECOGNISED"}],"grandchildMs":20000}]})");
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run(15s, std::nullopt);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(r->success);
+  EXPECT_GE(since(start), 700ms);
+  EXPECT_LT(since(start), 5s) << "the drain ended long before the overall limit";
+  // The child that held the pipes died with the tool's process group.
+  for (int i = 0; i < 100 && !test::processes_mentioning(dir.path().string()).empty(); ++i)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(test::processes_mentioning(dir.path().string()), std::vector<std::string>{});
+}
+
+TEST_F(SamsungRunnerTest, AToolThatClosesItsPipesIsBoundedByTheOverallLimitOnly) {
+  scenario(R"({"install":[{"lines":[{"err":"bye"}],"closePipesAndRunMs":20000}]})");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run(2s, 1500ms), Result(std::unexpected("Tiempo de espera agotado")))
+      << "no STALL while waiting for the exit";
+  EXPECT_GE(since(start), 2s);
+  EXPECT_LT(since(start), 5s);
+}
+
+TEST_F(SamsungRunnerTest, OverallLimitDropsWhatWasCollected) {
+  scenario(R"({"install":[{"lines":[)" + ticking(100, 50, "RECOGNISED") + "]}]}");
+  EXPECT_EQ(run(800ms, 300ms), Result(std::unexpected("Tiempo de espera agotado")));
+}
+
+TEST_F(SamsungRunnerTest, LineEndingsAndALastLineWithoutLineFeed) {
+  scenario(
+      R"({"install":[{"lines":[{"out":"a\r\nb\r\r\n","raw":true},{"out":"c","raw":true},{"err":"x\r\ny","raw":true}]}]})");
+  auto r = run(10s, std::nullopt);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->stdout_text, "a\nb\r\nc\n");
+  EXPECT_EQ(r->stderr_text, "x\ny\n");
+  EXPECT_EQ(seen, (std::vector<std::string>{"x", "y"}));
+}
+
+TEST_F(SamsungRunnerTest, EveryCallEndsWithTheDataFolder) {
+  scenario("{}");
+  ASSERT_TRUE(run(10s, std::nullopt, {"installed", "--tv", "10.0.0.2"}));
+  const auto call = json::Json::parse(test::lines_of(test::read_file(dir / "calls.jsonl")).at(0));
+  EXPECT_EQ(call["argv"], json::Json({"installed", "--tv", "10.0.0.2", "--data-dir",
+                                      (dir / "data dir").string()}));
+}
+
+TEST_F(SamsungRunnerTest, AToolThatCannotStart) {
+  cli.tool_path = dir / "missing-tool";
+  auto r = run(10s, std::nullopt);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "No se pudo iniciar el proceso: No such file or directory (os error 2)");
+  EXPECT_EQ(to_wire(run_err(r.error())),
+            "E_RUNTIME|No se pudo iniciar el proceso: No such file or directory (os error 2)");
+}
+
+TEST(SamsungFailure, RunErrorsAndWireForms) {
+  EXPECT_EQ(to_wire(run_err("STALL")), "E_S_NOTV|la TV no responde");
+  EXPECT_EQ(to_wire(run_err("Tiempo de espera agotado")), "E_S_LOGIN|tiempo agotado");
+  EXPECT_EQ(to_wire(fail(SamsungFailureKind::BadIp, "")), "E_BAD_IP");
+  EXPECT_EQ(to_wire(fail(SamsungFailureKind::Certificate, " x ")), "E_S_CERT|x");
+  const std::string thousand = "  " + std::string(600, 'a') + std::string(400, 'b') + "\n";
+  EXPECT_EQ(fail(SamsungFailureKind::InstallFailed, thousand).message, std::string(400, 'b'));
+}
+
+}  // namespace
+}  // namespace zelq::samsung
