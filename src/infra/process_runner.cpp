@@ -10,7 +10,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "domain/text.hpp"
-#include "infra/memory_hint.hpp"
+#include "infra/output_pieces.hpp"
 #include "infra/redacting_log.hpp"
 
 namespace zelq {
@@ -22,61 +22,9 @@ namespace {
 
 using Result = std::expected<std::string, std::string>;
 
-// Output collected in pieces that are never moved, then joined once: a large output is copied
-// a single time, and its pages are touched twice at most (in huge pages where available).
-class Pieces {
- public:
-  std::span<char> space() {
-    if (m_pieces.empty() || m_used == m_piece_size) {
-      if (!m_pieces.empty()) m_piece_size = std::min(m_piece_size * 2, max_piece);
-      // Large pieces start on a huge-page boundary, so huge pages can back all of them.
-      const std::size_t align = m_piece_size >= max_piece ? huge_page : alignof(std::max_align_t);
-      m_pieces.emplace_back(
-          static_cast<char*>(::operator new[](m_piece_size, std::align_val_t(align))), Free{align});
-      if (m_piece_size >= max_piece)
-        platform::advise_large_buffer(m_pieces.back().get(), m_piece_size);
-      m_used = 0;
-    }
-    return {m_pieces.back().get() + m_used, m_piece_size - m_used};
-  }
-  void commit(std::size_t n) {
-    m_used += n;
-    m_total += n;
-  }
-  std::string join() const {
-    std::string out;
-    if (m_total >= max_piece) {
-      out.reserve(m_total);
-      platform::advise_large_buffer(out.data(), out.capacity());
-    }
-    out.resize_and_overwrite(m_total, [&](char* data, std::size_t) {
-      std::size_t at = 0, size = std::min(first_piece, m_total);
-      for (const auto& piece : m_pieces) {
-        const std::size_t n = std::min(size, m_total - at);
-        std::memcpy(data + at, piece.get(), n);
-        at += n;
-        size = std::min(size * 2, max_piece);
-      }
-      return m_total;
-    });
-    return out;
-  }
-
- private:
-  struct Free {
-    std::size_t align;
-    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(align)); }
-  };
-  static constexpr std::size_t first_piece = 16 * 1024;
-  static constexpr std::size_t max_piece = std::size_t{4} << 20;
-  static constexpr std::size_t huge_page = std::size_t{2} << 20;
-  std::vector<std::unique_ptr<char[], Free>> m_pieces;
-  std::size_t m_piece_size = first_piece, m_used = 0, m_total = 0;
-};
-
 // Reads the pipe to its end; the error of a failed read, or none.
 asio::awaitable<std::error_code> read_to_end(asio::readable_pipe& pipe, std::string& into) {
-  Pieces pieces;
+  OutputPieces pieces;
   for (;;) {
     const std::span<char> space = pieces.space();
     auto [ec, n] = co_await pipe.async_read_some(asio::buffer(space.data(), space.size()),

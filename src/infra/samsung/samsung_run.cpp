@@ -17,6 +17,7 @@
 
 #include "domain/text.hpp"
 #include "infra/child_process.hpp"
+#include "infra/output_pieces.hpp"
 #include "infra/samsung/samsung_cli.hpp"
 
 namespace zelq::samsung {
@@ -36,12 +37,7 @@ struct ReadersClosed {};
 struct Exited {
   std::expected<ExitStatus, std::error_code> status;
 };
-struct Cancelled {};
-using Event = std::variant<Line, ReadersClosed, Exited, Cancelled>;
-// Wrapped, because the awaitable operators would flatten a bare variant into their own.
-struct Next {
-  Event event;
-};
+using Event = std::variant<Line, ReadersClosed, Exited>;
 
 // Many producers, one consumer, no bound: a deque plus a one-slot wake-up channel.
 class EventQueue {
@@ -53,15 +49,21 @@ class EventQueue {
     m_wake.try_send(boost::system::error_code{});  // already signalled is just as good
   }
 
-  // The next event; Cancelled when the wait was cancelled.
-  asio::awaitable<Next> pop() {
+  // The next event, if one is queued.
+  std::optional<Event> try_pop() {
+    if (m_events.empty()) return std::nullopt;
+    Event event = std::move(m_events.front());
+    m_events.pop_front();
+    return event;
+  }
+
+  // Completes when an event is queued; false when the wait was cancelled.
+  asio::awaitable<bool> wait() {
     while (m_events.empty()) {
       auto [ec] = co_await m_wake.async_receive(asio::as_tuple(asio::use_awaitable));
-      if (ec) co_return Next{Cancelled{}};
+      if (ec) co_return false;
     }
-    Next next{std::move(m_events.front())};
-    m_events.pop_front();
-    co_return next;
+    co_return true;
   }
 
  private:
@@ -116,62 +118,70 @@ class Run {
   Run(std::shared_ptr<RunState> state, const LineCallback& on_line)
       : m_state(std::move(state)), m_on_line(on_line) {}
 
-  // Steps of the run until the output is complete (the overall limit is the caller's).
+  // Steps of the run until the output is complete (the overall limit is the caller's). Events
+  // already queued are taken without waiting, so a flood of lines costs no wake-up per line.
   asio::awaitable<RunResult> until_done(std::optional<std::chrono::milliseconds> stall_limit) {
     auto strand = co_await asio::this_coro::executor;
     asio::steady_timer stall(strand);
     if (stall_limit) stall.expires_after(*stall_limit);
     m_armed = stall_limit.has_value();
+    EventQueue& events = m_state->events;
 
     std::optional<std::expected<ExitStatus, std::error_code>> status;
     bool closed = false;
     while (!status && !closed) {
-      Event event;
+      while (auto event = events.try_pop()) {
+        // A tool that keeps printing must not keep the stall away by it.
+        if (m_armed && stall.expiry() <= asio::steady_timer::clock_type::now())
+          co_return std::unexpected(std::string(stall_error));
+        if (auto* line = std::get_if<Line>(&*event)) handle(*line, stall);
+        if (auto* exited = std::get_if<Exited>(&*event)) status = std::move(exited->status);
+        if (std::holds_alternative<ReadersClosed>(*event)) closed = true;
+        if (status || closed) break;
+      }
+      if (status || closed) break;
       if (m_armed) {
-        auto first = co_await (m_state->events.pop()
-                               || stall.async_wait(asio::as_tuple(asio::use_awaitable)));
+        auto first =
+            co_await (events.wait() || stall.async_wait(asio::as_tuple(asio::use_awaitable)));
         if (first.index() == 1) {
           if (std::get<0>(std::get<1>(first))) co_return cancelled();
           co_return std::unexpected(std::string(stall_error));
         }
-        event = std::move(std::get<0>(first).event);
-      } else {
-        event = (co_await m_state->events.pop()).event;
-      }
-      if (std::holds_alternative<Cancelled>(event)) co_return cancelled();
-      if (auto* line = std::get_if<Line>(&event)) {
-        handle(*line, stall);
-      } else if (auto* exited = std::get_if<Exited>(&event)) {
-        status = std::move(exited->status);
-      } else if (std::holds_alternative<ReadersClosed>(event)) {
-        closed = true;
+        if (!std::get<0>(first)) co_return cancelled();
+      } else if (!co_await events.wait()) {
+        co_return cancelled();
       }
     }
+
     if (closed) {
       // Both streams ended first: wait for the exit, with no first-progress check meanwhile.
       while (!status) {
-        Event event = (co_await m_state->events.pop()).event;
-        if (std::holds_alternative<Cancelled>(event)) co_return cancelled();
-        if (auto* exited = std::get_if<Exited>(&event)) status = std::move(exited->status);
+        if (!co_await events.wait()) co_return cancelled();
+        while (auto event = events.try_pop())
+          if (auto* exited = std::get_if<Exited>(&*event)) status = std::move(exited->status);
       }
     } else {
       // Drain: lines printed just before the exit still count; a child that keeps the pipes
       // open ends it after a silence.
       asio::steady_timer idle(strand);
-      for (;;) {
+      for (bool open = true; open;) {
+        while (auto event = events.try_pop()) {
+          if (auto* line = std::get_if<Line>(&*event)) handle(*line, stall);
+          if (std::holds_alternative<ReadersClosed>(*event)) open = false;
+        }
+        if (!open) break;
         idle.expires_after(drain_idle);
-        auto next = co_await (m_state->events.pop()
-                              || idle.async_wait(asio::as_tuple(asio::use_awaitable)));
+        auto next =
+            co_await (events.wait() || idle.async_wait(asio::as_tuple(asio::use_awaitable)));
         if (next.index() == 1) {
           if (std::get<0>(std::get<1>(next))) co_return cancelled();
-          break;
+          break;  // silence
         }
-        Event& event = std::get<0>(next).event;
-        if (std::holds_alternative<Cancelled>(event)) co_return cancelled();
-        if (auto* line = std::get_if<Line>(&event)) handle(*line, stall);
-        if (std::holds_alternative<ReadersClosed>(event)) break;
+        if (!std::get<0>(next)) co_return cancelled();
       }
     }
+    m_output.stdout_text = m_out.join();
+    m_output.stderr_text = m_err.join();
     m_output.success = status->has_value() && (*status)->success();
     co_return std::move(m_output);
   }
@@ -186,17 +196,18 @@ class Run {
         m_armed = false;  // for good: the timer is never re-armed
         stall.cancel();
       }
-      m_output.stderr_text += line.text;
-      m_output.stderr_text += '\n';
+      m_err.append(line.text);
+      m_err.append("\n");
     } else {
-      m_output.stdout_text += line.text;
-      m_output.stdout_text += '\n';
+      m_out.append(line.text);
+      m_out.append("\n");
     }
   }
 
   std::shared_ptr<RunState> m_state;
   const LineCallback& m_on_line;
   RunOutput m_output;
+  OutputPieces m_out, m_err;  // the texts, joined once at the end
   bool m_armed = false;
 };
 
