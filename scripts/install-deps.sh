@@ -14,7 +14,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool iproute2 procps
   openssl minisign nginx-light
   # page tooling: Node for Vite/Vitest, Chromium for browser tests, ImageMagick for artwork
-  nodejs npm chromium imagemagick
+  nodejs npm chromium imagemagick librsvg2-bin
 )
 
 sudo_cmd=()
@@ -38,4 +38,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The page's npm packages, from the lockfile; reinstalled only when the lockfile changed.
+ui=$(cd "$(dirname "$0")/../ui" && pwd)
+if [ ! -f "$ui/node_modules/.package-lock.json" ] || [ "$ui/package-lock.json" -nt "$ui/node_modules/.package-lock.json" ]; then
+  (cd "$ui" && npm ci --no-audit --no-fund --loglevel=error)
 fi

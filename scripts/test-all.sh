@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it twice (debug, and with ASan+UBSan) and runs every
-# test suite: unit, integration (zelq-headless), GUI (the real window under Xvfb).
+# test suite: the page (Vitest, Chromium), unit, integration (zelq-headless), GUI (the real
+# window under Xvfb).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+
+# The page on its own: types, unit tests (Vitest), the build, browser tests in Chromium, budget.
+(
+  cd ui
+  npm run --silent typecheck
+  npm test --silent
+  npm run --silent build >/dev/null
+  npm run --silent test:browser
+  npm run --silent budget
+)
 
 jobs=$(nproc)
 for preset in debug asan; do

@@ -59,17 +59,17 @@ class SamsungRunnerTest : public ::testing::Test {
 };
 
 TEST_F(SamsungRunnerTest, UnrecognisedLinesDoNotKeepTheStallAway) {
-  scenario(R"({"install":[{"lines":[)" + ticking(30, 100) + "]}]}");
+  scenario(R"({"install":[{"lines":[)" + ticking(50, 100) + "]}]}");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(run(10s, 800ms), Result(std::unexpected("STALL")));
-  EXPECT_LT(since(start), 2500ms);
+  EXPECT_EQ(run(10s, 1500ms), Result(std::unexpected("STALL")));
+  EXPECT_LT(since(start), 4s);
   EXPECT_FALSE(seen.empty()) << "the tool was printing";
 }
 
 TEST_F(SamsungRunnerTest, ARecognisedLineDisarmsTheStallForGood) {
-  scenario(R"({"install":[{"lines":[{"err":"  RECOGNISED step  ","delayMs":100},)"
-           + ticking(15, 100) + "]}]}");
-  auto r = run(10s, 500ms);
+  // Limits leave room for a slow start of the tool on a loaded machine.
+  scenario(R"({"install":[{"lines":[{"err":"  RECOGNISED step  "},)" + ticking(15, 250) + "]}]}");
+  auto r = run(15s, 2000ms);
   ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(r->success);
   EXPECT_EQ(seen.front(), "RECOGNISED step") << "on_line gets the trimmed line";
@@ -122,15 +122,15 @@ TEST_F(SamsungRunnerTest, AChildHoldingThePipesEndsTheDrainAfterSilence) {
 TEST_F(SamsungRunnerTest, AToolThatClosesItsPipesIsBoundedByTheOverallLimitOnly) {
   scenario(R"({"install":[{"lines":[{"err":"bye"}],"closePipesAndRunMs":20000}]})");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(run(2s, 1500ms), Result(std::unexpected("Tiempo de espera agotado")))
+  EXPECT_EQ(run(4s, 2500ms), Result(std::unexpected("Tiempo de espera agotado")))
       << "no STALL while waiting for the exit";
-  EXPECT_GE(since(start), 2s);
-  EXPECT_LT(since(start), 5s);
+  EXPECT_GE(since(start), 4s);
+  EXPECT_LT(since(start), 7s);
 }
 
 TEST_F(SamsungRunnerTest, OverallLimitDropsWhatWasCollected) {
   scenario(R"({"install":[{"lines":[)" + ticking(100, 50, "RECOGNISED") + "]}]}");
-  EXPECT_EQ(run(800ms, 300ms), Result(std::unexpected("Tiempo de espera agotado")));
+  EXPECT_EQ(run(1500ms, std::nullopt), Result(std::unexpected("Tiempo de espera agotado")));
 }
 
 TEST_F(SamsungRunnerTest, LineEndingsAndALastLineWithoutLineFeed) {

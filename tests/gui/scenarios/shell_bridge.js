@@ -11,10 +11,17 @@
     if (!document.getElementById('root')) return 'no #root';
     return true;
   });
-  await t.check('module script and style sheet loaded with their types', () => {
-    if (!window.__devPageReady) return 'the module did not run';
+  await t.check('module script and style sheet loaded with their types', async () => {
+    // The wizard replaces the start-up screen once the (unavailable) self-update is done.
+    if (!(await t.waitFor(() => document.querySelector('.shell'), 15000))) return 'the page did not render';
     const bg = getComputedStyle(document.documentElement).backgroundColor;
-    return bg === 'rgb(11, 16, 32)' || 'background ' + bg;
+    if (bg !== 'rgb(11, 16, 32)') return 'background ' + bg;
+    const logo = document.querySelector('.logo-pill img');
+    return (await t.waitFor(() => logo && logo.complete && logo.naturalWidth === 2050)) || 'logo not loaded';
+  });
+  await t.check('the wizard opens on the remembered television', () => {
+    const ip = document.querySelector('input[inputmode="decimal"]');
+    return (ip && ip.value === '192.168.1.20') || 'ip field: ' + (ip && ip.value);
   });
   await t.check('content security policy is enforced', () => {
     const meta = document.querySelector('meta[http-equiv="Content-Security-Policy"]');

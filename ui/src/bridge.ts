@@ -1,0 +1,91 @@
+// The page's only contact with the shell: window.__ZELQ__, injected by the shell (and by tests).
+
+export interface SavedTv {
+  ip: string;
+  installed_version?: string | null;
+  brand?: string | null;
+}
+export interface UpdateInfo {
+  online: boolean;
+  latest: string | null;
+  installed?: string | null;
+  update_available: boolean;
+  notes?: string;
+}
+export interface SamsungTv {
+  ip: string;
+  developerMode?: boolean;
+  ready: boolean;
+}
+export interface ScanResult {
+  local_ip: string | null;
+  tvs: SamsungTv[];
+  blocked: boolean;
+}
+export interface InstallOutcome {
+  version: string;
+  source?: string;
+}
+
+export type UpdaterEvent =
+  | { event: 'Started'; data: { contentLength?: number } }
+  | { event: 'Progress'; data: { chunkLength?: number } }
+  | { event: 'Finished'; data?: unknown };
+
+export interface ShellBridge {
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): () => void;
+  updater: {
+    check(): Promise<null | { version: string }>;
+    downloadAndInstall(onEvent: (event: UpdaterEvent) => void): Promise<void>;
+  };
+  relaunch(): Promise<void>;
+}
+
+declare global {
+  interface Window {
+    __ZELQ__?: ShellBridge;
+  }
+}
+
+function shell(): ShellBridge {
+  const bridge = window.__ZELQ__;
+  if (!bridge) throw new Error('shell bridge unavailable');
+  return bridge;
+}
+
+export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  try {
+    return shell().invoke(cmd, args) as Promise<T>;
+  } catch (e) {
+    return Promise.reject(e);
+  }
+}
+
+// Subscribes; a failed subscription is ignored (the page works without live stages).
+export function listen(event: string, handler: (payload: unknown) => void): () => void {
+  try {
+    return shell().listen(event, handler);
+  } catch {
+    return () => {};
+  }
+}
+
+export function updater(): ShellBridge['updater'] {
+  return shell().updater;
+}
+
+export function relaunch(): Promise<void> {
+  try {
+    return shell().relaunch();
+  } catch (e) {
+    return Promise.reject(e);
+  }
+}
+
+// A failure text: the code before the first "|", the detail after it.
+export function splitFailure(text: unknown): { code: string; detail: string } {
+  const s = typeof text === 'string' ? text : String(text);
+  const bar = s.indexOf('|');
+  return bar < 0 ? { code: s, detail: '' } : { code: s.slice(0, bar), detail: s.slice(bar + 1) };
+}

@@ -1,0 +1,392 @@
+// The text catalogue in Spanish and English, with identical structure, and its two lookups.
+import { LG_DEVELOPER_SITE, SAMSUNG_ACCOUNT_SITE, SAMSUNG_DEV_MODE_CODE } from './product';
+
+export type Lang = 'es' | 'en';
+
+// A tutorial text that names a web site: the text before it, the site's address, the rest.
+export type SiteText = readonly [before: string, site: string, after: string];
+export interface TutorialItem {
+  t: string;
+  d: string | SiteText;
+}
+
+const spacedCode = SAMSUNG_DEV_MODE_CODE.split('').join(' ');
+
+const es = {
+  appName: 'ZELQ TV INSTALL',
+  tagline: 'Instala ZELQ IPTV Player en tu TV LG o Samsung en pocos pasos',
+  steps: ['Tu TV', 'Preparar la TV', 'Conectar', 'Instalar'],
+  selfUpdate: {
+    checking: 'Buscando actualizaciones…',
+    updating: 'Actualizando ZELQ TV INSTALL a la versión {v}…',
+    wait: 'No cierres el programa. Se volverá a abrir solo al terminar.',
+  },
+  back: 'Atrás',
+  next: 'Siguiente',
+  lang: 'English',
+  brand: {
+    title: '¿Qué TV tienes?',
+    sub: 'Elige la marca para mostrarte los pasos correctos.',
+    lg: 'LG',
+    lgSub: 'webOS · Lista para instalar',
+    samsung: 'Samsung',
+    samsungSub: 'Tizen · Lista para instalar',
+  },
+  prepare: {
+    title: 'Prepara tu TV LG (solo la primera vez)',
+    intro: 'Sigue estos pasos con el control remoto de tu TV. Tarda unos 5 minutos.',
+    items: [
+      {
+        t: 'Descarga la app «Developer Mode»',
+        d: 'En tu TV abre la tienda «LG Content Store», busca «Developer Mode» e instálala. Es gratuita.',
+      },
+      {
+        t: 'Inicia sesión',
+        d: [
+          'Abre «Developer Mode» e inicia sesión con tu cuenta de LG Developer (se crea gratis en ',
+          LG_DEVELOPER_SITE,
+          ' desde tu celular o PC).',
+        ],
+      },
+      {
+        t: 'Activa las dos opciones',
+        d: 'Pon «Dev Mode Status» en ON y «Key Server» en ON. La TV se reiniciará sola.',
+      },
+      {
+        t: 'Anota la IP y la clave',
+        d: 'Cuando la TV encienda, vuelve a abrir «Developer Mode». Verás la «IP» de la TV (ej. 192.168.1.25) y la «Passphrase» (la clave de 6 letras o números).',
+      },
+      {
+        t: 'Misma red y TV encendida',
+        d: 'Tu PC y tu TV deben estar en el mismo Wi-Fi o red. Deja la TV encendida mientras instalas. Si pasan muchas horas, abre Developer Mode y pulsa «Extend» para que no se apague.',
+      },
+    ] as TutorialItem[],
+    start: 'Ya hice esto, continuar',
+  },
+  connect: {
+    title: 'Datos de tu TV',
+    ip: 'IP de la TV',
+    ipHint: 'Ejemplo: 192.168.1.25',
+    pass: 'Clave (Passphrase)',
+    passHint: '6 letras o números que muestra Developer Mode',
+    remembered: 'Recordamos la última TV que usaste.',
+    help: '¿No encuentras estos datos? Vuelve al paso 1.',
+  },
+  install: {
+    title: 'Instalar ZELQ IPTV Player',
+    button: 'Instalar / Actualizar',
+    checkUpdate: 'Buscar actualización',
+    installedNow: 'Versión instalada: {v}',
+    none: 'Aún no instalada desde esta PC',
+    latestIs: 'Última versión disponible: {v}',
+    updateAvailable: '¡Hay una versión nueva! Pulsa «Instalar / Actualizar».',
+    upToDate: 'Ya tienes la última versión.',
+    offline: 'No se pudo consultar el servidor. Se usará la copia incluida en este programa.',
+    working: 'No apagues la TV ni cierres esta ventana…',
+    stages: {
+      Downloading: 'Descargando la última versión',
+      Validating: 'Revisando tus datos',
+      Authorizing: 'Conectando con la TV',
+      Installing: 'Instalando la aplicación',
+      Launching: 'Abriendo la aplicación',
+      Completed: 'Listo',
+    } as Record<string, string>,
+    done: '¡Listo! ZELQ IPTV Player ya está en tu TV y se abrió automáticamente.',
+    doneVersion: 'Versión {v}',
+    again: 'Instalar en otra TV',
+  },
+  errors: {
+    E_BAD_IP: 'La IP no es válida. Debe verse así: 192.168.1.25 (es la que muestra Developer Mode).',
+    E_BAD_PASSPHRASE:
+      'La clave debe tener exactamente 6 letras o números, tal como la muestra Developer Mode.',
+    E_CONNECT:
+      'No se pudo conectar con la TV. Revisa que esté encendida, en la misma red que tu PC y con «Dev Mode Status» y «Key Server» en ON.',
+    E_PASSPHRASE:
+      'La TV no aceptó la clave. Mira otra vez la «Passphrase» en Developer Mode (a veces cambia) y escríbela de nuevo.',
+    E_INSTALL:
+      'No se pudo instalar la aplicación. Reinicia la TV, abre Developer Mode y vuelve a intentarlo.',
+    E_LAUNCH:
+      'Se instaló, pero no se pudo abrir sola. Búscala en tus aplicaciones de la TV: «ZELQ IPTV Player».',
+    E_PAYLOAD:
+      'No hay internet y la copia incluida está dañada. Conéctate a internet e inténtalo de nuevo.',
+    E_FEED:
+      'La actualización del servidor no pasó la verificación de seguridad. Inténtalo más tarde.',
+    E_WORKSPACE: 'No se pudo preparar una carpeta temporal en tu PC.',
+    other: 'Ocurrió un error inesperado. Inténtalo de nuevo.',
+    E_S_NOTV:
+      'No hay ninguna TV Samsung en esa IP. Revisa que esté encendida, en la misma red que tu PC y con «Developer mode» en ON (después de reiniciar). Si Windows muestra un aviso del firewall (acceso a la red), pulsa «Permitir acceso»; sin eso la instalación no avanza.',
+    E_S_LOGIN:
+      'No se completó el inicio de sesión de Samsung. Inténtalo de nuevo y termina el inicio de sesión en el navegador.',
+    E_S_CERT:
+      'La TV rechazó el certificado. Vuelve a intentarlo; si sigue igual, apaga y enciende la TV y repite el paso de «Developer mode».',
+    E_S_INSTALL:
+      'No se pudo instalar la aplicación. Reinicia la TV, confirma que «Developer mode» sigue en ON y vuelve a intentarlo.',
+    E_RUNTIME:
+      'No se pudo ejecutar el programa de instalación incluido. Revisa tu antivirus y vuelve a abrir esta app.',
+  } as Record<string, string>,
+  sam: {
+    tagline: 'Instala ZELQ IPTV Player en tu TV Samsung en pocos pasos',
+    prepare: {
+      title: 'Prepara tu TV Samsung (solo la primera vez)',
+      intro: 'Sigue estos pasos con el control remoto de tu TV. Tarda unos 5 minutos.',
+      items: [
+        {
+          t: 'Abre «Apps» y escribe ' + SAMSUNG_DEV_MODE_CODE,
+          d:
+            'En el menú de tu TV entra a «Apps» y, con el control, escribe ' +
+            spacedCode +
+            '. Si tu control no tiene números, pulsa el botón «123» o usa la app gratis «SmartThings» en tu celular (control remoto virtual).',
+        },
+        {
+          t: 'Activa «Developer mode»',
+          d: 'Pon «Developer mode» en ON. En «Host PC IP» escribe la IP de este computador (te la mostramos aquí abajo) y pulsa OK. Luego reinicia la TV.',
+        },
+        {
+          t: 'Misma red y TV encendida',
+          d: 'Tu PC y tu TV deben estar en el mismo Wi-Fi o red. Deja la TV encendida mientras instalas.',
+        },
+        {
+          t: 'Cuenta Samsung gratis',
+          d: [
+            'Al instalar se abrirá tu navegador una sola vez para iniciar sesión con una cuenta Samsung (se crea gratis en ',
+            SAMSUNG_ACCOUNT_SITE,
+            '). Es para autorizar tu TV; no se guarda tu clave.',
+          ],
+        },
+      ] as TutorialItem[],
+      start: 'Ya hice esto, continuar',
+      pcIp: 'IP de este computador (para «Host PC IP»):',
+      pcIpWait: 'Buscando la IP de este computador…',
+      pcIpFail:
+        'No pudimos leer la IP de este computador. Escribe «ipconfig» en el menú de inicio de Windows y busca «Dirección IPv4».',
+    },
+    connect: {
+      title: 'Tu TV Samsung',
+      search: 'Buscar mi TV',
+      searching: 'Buscando TVs Samsung en tu red…',
+      found: 'TVs encontradas (toca la tuya):',
+      foundNone:
+        'No encontramos ninguna TV. Revisa que esté encendida con Developer mode activado, o escribe su IP abajo.',
+      notReady: 'Developer mode apagado',
+      blocked:
+        'El firewall de tu PC bloqueó la búsqueda. Permite el acceso a esta app o escribe la IP de la TV a mano.',
+      ip: 'IP de la TV',
+      ipHint: 'Ejemplo: 192.168.1.25 (en la TV: Ajustes → Red → Estado de la red)',
+      help: '¿Necesitas ayuda para preparar la TV? Vuelve al paso 1.',
+    },
+    install: {
+      button: 'Instalar',
+      firstTime:
+        'La primera vez se abrirá tu navegador para iniciar sesión en Samsung. Hazlo y vuelve a esta ventana.',
+      loginNow:
+        'Inicia sesión con tu cuenta Samsung en el navegador que se abrió. Cuando termines, vuelve aquí.',
+      stages: {
+        Validating: 'Revisando tus datos',
+        Login: 'Iniciando sesión en Samsung',
+        Authorizing: 'Autorizando tu TV',
+        Installing: 'Instalando la aplicación',
+        Launching: 'Abriendo la aplicación',
+        Completed: 'Listo',
+      } as Record<string, string>,
+      firewall:
+        'Si Windows muestra un aviso del firewall (acceso a la red), pulsa «Permitir acceso»; sin eso la instalación no avanza.',
+    },
+  },
+};
+
+export type Catalogue = typeof es;
+
+const en: Catalogue = {
+  appName: 'ZELQ TV INSTALL',
+  tagline: 'Install ZELQ IPTV Player on your LG or Samsung TV in a few steps',
+  steps: ['Your TV', 'Prepare the TV', 'Connect', 'Install'],
+  selfUpdate: {
+    checking: 'Checking for updates…',
+    updating: 'Updating ZELQ TV INSTALL to version {v}…',
+    wait: "Don't close the program. It will reopen by itself when done.",
+  },
+  back: 'Back',
+  next: 'Next',
+  lang: 'Español',
+  brand: {
+    title: 'Which TV do you have?',
+    sub: 'Pick the brand so we show you the right steps.',
+    lg: 'LG',
+    lgSub: 'webOS · Ready to install',
+    samsung: 'Samsung',
+    samsungSub: 'Tizen · Ready to install',
+  },
+  prepare: {
+    title: 'Prepare your LG TV (first time only)',
+    intro: 'Follow these steps with your TV remote. It takes about 5 minutes.',
+    items: [
+      {
+        t: 'Get the “Developer Mode” app',
+        d: 'On your TV open the “LG Content Store”, search for “Developer Mode” and install it. It is free.',
+      },
+      {
+        t: 'Sign in',
+        d: [
+          'Open “Developer Mode” and sign in with your LG Developer account (free, create it at ',
+          LG_DEVELOPER_SITE,
+          ' from your phone or PC).',
+        ],
+      },
+      {
+        t: 'Turn on both options',
+        d: 'Set “Dev Mode Status” to ON and “Key Server” to ON. The TV will restart by itself.',
+      },
+      {
+        t: 'Write down the IP and the key',
+        d: 'When the TV is back on, open “Developer Mode” again. You will see the TV “IP” (e.g. 192.168.1.25) and the “Passphrase” (a 6 letter or number key).',
+      },
+      {
+        t: 'Same network, TV on',
+        d: 'Your PC and TV must be on the same Wi-Fi or network. Keep the TV on while installing. If many hours pass, open Developer Mode and press “Extend” so it does not turn off.',
+      },
+    ],
+    start: 'I did this, continue',
+  },
+  connect: {
+    title: 'Your TV details',
+    ip: 'TV IP address',
+    ipHint: 'Example: 192.168.1.25',
+    pass: 'Key (Passphrase)',
+    passHint: '6 letters or numbers shown by Developer Mode',
+    remembered: 'We remembered the last TV you used.',
+    help: 'Can’t find these details? Go back to step 1.',
+  },
+  install: {
+    title: 'Install ZELQ IPTV Player',
+    button: 'Install / Update',
+    checkUpdate: 'Check for updates',
+    installedNow: 'Installed version: {v}',
+    none: 'Not installed from this PC yet',
+    latestIs: 'Latest version available: {v}',
+    updateAvailable: 'A new version is available! Press “Install / Update”.',
+    upToDate: 'You already have the latest version.',
+    offline: 'Could not reach the server. The copy included in this program will be used.',
+    working: 'Do not turn off the TV or close this window…',
+    stages: {
+      Downloading: 'Downloading the latest version',
+      Validating: 'Checking your details',
+      Authorizing: 'Connecting to the TV',
+      Installing: 'Installing the app',
+      Launching: 'Opening the app',
+      Completed: 'Done',
+    },
+    done: 'Done! ZELQ IPTV Player is on your TV and opened automatically.',
+    doneVersion: 'Version {v}',
+    again: 'Install on another TV',
+  },
+  errors: {
+    E_BAD_IP: 'The IP is not valid. It should look like 192.168.1.25 (shown by Developer Mode).',
+    E_BAD_PASSPHRASE: 'The key must be exactly 6 letters or numbers, as shown by Developer Mode.',
+    E_CONNECT:
+      'Could not connect to the TV. Check it is on, on the same network as your PC, and that “Dev Mode Status” and “Key Server” are ON.',
+    E_PASSPHRASE:
+      'The TV did not accept the key. Check the “Passphrase” in Developer Mode again (it can change) and retype it.',
+    E_INSTALL: 'The app could not be installed. Restart the TV, open Developer Mode and try again.',
+    E_LAUNCH:
+      'It was installed but could not open by itself. Find “ZELQ IPTV Player” in your TV apps.',
+    E_PAYLOAD: 'No internet and the included copy is damaged. Connect to the internet and try again.',
+    E_FEED: 'The server update failed the security check. Try again later.',
+    E_WORKSPACE: 'Could not prepare a temporary folder on your PC.',
+    other: 'An unexpected error occurred. Please try again.',
+    E_S_NOTV:
+      'No Samsung TV answers at that IP. Check it is on, on the same network as your PC and with «Developer mode» ON (after restarting). If Windows shows a firewall prompt (network access), press «Allow access»; the install cannot continue without it.',
+    E_S_LOGIN:
+      'The Samsung sign-in was not completed. Try again and finish signing in on the browser.',
+    E_S_CERT:
+      'The TV rejected the certificate. Try again; if it persists, power-cycle the TV and repeat the «Developer mode» step.',
+    E_S_INSTALL:
+      'The app could not be installed. Restart the TV, confirm «Developer mode» is still ON and try again.',
+    E_RUNTIME: 'The bundled installer program could not run. Check your antivirus and reopen this app.',
+  },
+  sam: {
+    tagline: 'Install ZELQ IPTV Player on your Samsung TV in a few steps',
+    prepare: {
+      title: 'Prepare your Samsung TV (first time only)',
+      intro: 'Follow these steps with your TV remote. It takes about 5 minutes.',
+      items: [
+        {
+          t: 'Open «Apps» and type ' + SAMSUNG_DEV_MODE_CODE,
+          d:
+            'In your TV menu go to «Apps» and type ' +
+            spacedCode +
+            ' with the remote. If your remote has no number keys, press the «123» button or use the free «SmartThings» phone app (virtual remote).',
+        },
+        {
+          t: 'Turn on «Developer mode»',
+          d: "Set «Developer mode» to ON. In «Host PC IP» type this computer's IP (shown below) and press OK. Then restart the TV.",
+        },
+        {
+          t: 'Same network, TV on',
+          d: 'Your PC and TV must be on the same Wi-Fi or network. Keep the TV on while installing.',
+        },
+        {
+          t: 'Free Samsung account',
+          d: [
+            'When installing, your browser opens once so you can sign in with a Samsung account (free at ',
+            SAMSUNG_ACCOUNT_SITE,
+            '). It only authorizes your TV; your password is not stored.',
+          ],
+        },
+      ],
+      start: 'I did this, continue',
+      pcIp: "This computer's IP (for «Host PC IP»):",
+      pcIpWait: "Looking up this computer's IP…",
+      pcIpFail:
+        "We couldn't read this computer's IP. Type «ipconfig» in the Windows start menu and look for «IPv4 Address».",
+    },
+    connect: {
+      title: 'Your Samsung TV',
+      search: 'Find my TV',
+      searching: 'Looking for Samsung TVs on your network…',
+      found: 'TVs found (tap yours):',
+      foundNone: 'No TV found. Check it is on with Developer mode enabled, or type its IP below.',
+      notReady: 'Developer mode off',
+      blocked: "Your PC's firewall blocked the search. Allow this app or type the TV's IP by hand.",
+      ip: 'TV IP address',
+      ipHint: 'Example: 192.168.1.25 (on the TV: Settings → Network → Network status)',
+      help: 'Need help preparing the TV? Go back to step 1.',
+    },
+    install: {
+      button: 'Install',
+      firstTime:
+        'The first time, your browser opens so you can sign in to Samsung. Do it and come back to this window.',
+      loginNow: 'Sign in with your Samsung account in the browser that opened. When done, come back here.',
+      stages: {
+        Validating: 'Checking your details',
+        Login: 'Signing in to Samsung',
+        Authorizing: 'Authorizing your TV',
+        Installing: 'Installing the app',
+        Launching: 'Opening the app',
+        Completed: 'Done',
+      },
+      firewall:
+        'If Windows shows a firewall prompt (network access), press «Allow access»; the install cannot continue without it.',
+    },
+  },
+};
+
+export const catalogue: Record<Lang, Catalogue> = { es, en };
+
+// The message of a failure code (exact match), or the fallback.
+export function messageFor(texts: Catalogue, code: string): string {
+  return Object.prototype.hasOwnProperty.call(texts.errors, code) ? texts.errors[code] : texts.errors.other;
+}
+
+// `text` with its "{v}" replaced by `version`.
+export function fillVersion(text: string, version: string): string {
+  return text.replace('{v}', () => version);
+}
+
+// "es" when the preferred language tag begins with "es" (any letter case), else "en".
+export function languageFor(tag: string | undefined | null): Lang {
+  return (tag ?? '').toLowerCase().startsWith('es') ? 'es' : 'en';
+}
+
+export function preferredLanguage(): Lang {
+  return languageFor(typeof navigator === 'undefined' ? '' : navigator.language);
+}

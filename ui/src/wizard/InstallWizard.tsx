@@ -1,0 +1,44 @@
+// The four-step wizard: brand, preparation, connection, install.
+import { catalogue } from '../i18n';
+import { StepBrand } from './StepBrand';
+import { StepConnect } from './StepConnect';
+import { StepInstall } from './StepInstall';
+import { StepPrepare } from './StepPrepare';
+import { useWizard } from './useWizard';
+
+export function InstallWizard() {
+  const wizard = useWizard();
+  const { s, actions } = wizard;
+  const t = catalogue[s.language];
+  const samsung = s.brand === 'samsung';
+
+  return (
+    <div class="shell" lang={s.language}>
+      <header class="top">
+        <div class="logo-pill">
+          <img src="/logo-header.png" alt={t.appName} />
+        </div>
+        <p class="tagline">{samsung && s.step > 0 ? t.sam.tagline : t.tagline}</p>
+        <button type="button" class="ghost" onClick={actions.toggleLanguage}>
+          {t.lang}
+        </button>
+      </header>
+      <ol class="steps">
+        {t.steps.map((name, i) => (
+          <li key={i} class={i === s.step ? 'on' : i < s.step ? 'done' : undefined} aria-current={i === s.step ? 'step' : undefined}>
+            <span class="badge" aria-hidden="true">
+              {i < s.step ? '✓' : i + 1}
+            </span>
+            {name}
+          </li>
+        ))}
+      </ol>
+      <main class="card">
+        {s.step === 0 && <StepBrand wizard={wizard} t={t} />}
+        {s.step === 1 && <StepPrepare wizard={wizard} t={t} />}
+        {s.step === 2 && <StepConnect wizard={wizard} t={t} />}
+        {s.step === 3 && <StepInstall wizard={wizard} t={t} />}
+      </main>
+    </div>
+  );
+}

@@ -1,0 +1,99 @@
+import { splitFailure } from '../bridge';
+import { type Catalogue, fillVersion, messageFor } from '../i18n';
+import { canProceed, stageMarks, stagesOf } from './logic';
+import type { Wizard } from './useWizard';
+
+const markText = { done: '✓', now: '●', todo: '○' } as const;
+
+export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
+  const { s, actions } = wizard;
+  const samsung = s.brand === 'samsung';
+  const stageTexts = samsung ? t.sam.install.stages : t.install.stages;
+  const marks = stageMarks(s.brand, s.stage);
+  const installed = s.savedTv?.installed_version;
+  const failure = s.failure === null ? null : splitFailure(s.failure);
+  const info = s.updateInfo;
+  return (
+    <section>
+      <h2>{t.install.title}</h2>
+      <p class="muted">{installed ? fillVersion(t.install.installedNow, installed) : t.install.none}</p>
+      {samsung && !s.busy && !s.outcome && (
+        <p class="note warn">
+          {t.sam.install.firstTime}
+          <br />
+          {t.sam.install.firewall}
+        </p>
+      )}
+      {info && (
+        <p class={info.update_available ? 'note warn' : 'note ok'}>
+          {info.online
+            ? `${fillVersion(t.install.latestIs, info.latest ?? '')} — ${
+                info.update_available ? t.install.updateAvailable : t.install.upToDate
+              }`
+            : t.install.offline}
+        </p>
+      )}
+      {s.busy && (
+        <div class="progress" aria-live="polite">
+          <ul>
+            {stagesOf(s.brand).map((name, i) => (
+              <li key={name} class={marks[i] === 'todo' ? undefined : marks[i]}>
+                {markText[marks[i]]} {stageTexts[name]}
+              </li>
+            ))}
+          </ul>
+          <p class="muted">{samsung && s.stage === 'Login' ? t.sam.install.loginNow : t.install.working}</p>
+          {samsung && <p class="muted">{t.sam.install.firewall}</p>}
+        </div>
+      )}
+      {!s.busy && s.outcome && (
+        <div class="note ok big">
+          <strong>{t.install.done}</strong>
+          <div>{fillVersion(t.install.doneVersion, s.outcome.version)}</div>
+        </div>
+      )}
+      {!s.busy && failure && (
+        <p class="note err" role="alert">
+          {messageFor(t, failure.code)}
+          {failure.detail !== '' && (
+            <>
+              <br />
+              <small class="detail">
+                {failure.code}: {failure.detail}
+              </small>
+            </>
+          )}
+        </p>
+      )}
+      <div class="actions">
+        <button type="button" class="ghost" disabled={s.busy} onClick={() => actions.goTo(2)}>
+          {t.back}
+        </button>
+        <button type="button" class="ghost" disabled={s.busy} onClick={actions.checkUpdate}>
+          {t.install.checkUpdate}
+        </button>
+        <button
+          type="button"
+          class="primary"
+          disabled={s.busy || !canProceed(s.brand, s.ipInput, s.passInput)}
+          onClick={actions.install}
+        >
+          {samsung ? t.sam.install.button : t.install.button}
+        </button>
+      </div>
+      {!s.busy && s.outcome && (
+        <p class="muted">
+          <a
+            href="#"
+            onClick={(e) => {
+              e.preventDefault();
+              actions.installAgain();
+            }}
+          >
+            {t.install.again}
+          </a>
+        </p>
+      )}
+    </section>
+  );
+}

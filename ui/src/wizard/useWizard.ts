@@ -1,0 +1,130 @@
+// The wizard's state and the actions that change it.
+import { useEffect, useRef, useState } from 'preact/hooks';
+
+import { invoke, listen, type InstallOutcome, type SavedTv, type ScanResult, type UpdateInfo } from '../bridge';
+import { preferredLanguage, type Lang } from '../i18n';
+import { type Brand, scanFill, shouldAutoScan, stagesOf } from './logic';
+
+export interface WizardState {
+  language: Lang;
+  brand: Brand;
+  step: number;
+  ipInput: string;
+  passInput: string;
+  savedTv: SavedTv | null;
+  updateInfo: UpdateInfo | null;
+  stage: string | null;
+  busy: boolean;
+  failure: string | null;
+  outcome: InstallOutcome | null;
+  scanResult: ScanResult | null;
+  scanning: boolean;
+  scanFailed: boolean;
+}
+
+export function useWizard() {
+  const [s, setState] = useState<WizardState>(() => ({
+    language: preferredLanguage(),
+    brand: 'lg',
+    step: 0,
+    ipInput: '',
+    passInput: '',
+    savedTv: null,
+    updateInfo: null,
+    stage: null,
+    busy: false,
+    failure: null,
+    outcome: null,
+    scanResult: null,
+    scanning: false,
+    scanFailed: false,
+  }));
+  const set = (patch: Partial<WizardState> | ((prev: WizardState) => Partial<WizardState>)) =>
+    setState((prev) => ({ ...prev, ...(typeof patch === 'function' ? patch(prev) : patch) }));
+  const alive = useRef(true);
+
+  // First display: the remembered television, and live stages for the wizard's whole life.
+  useEffect(() => {
+    alive.current = true;
+    const unlisten = listen('install-progress', (payload) => {
+      if (alive.current) set({ stage: String(payload) });
+    });
+    invoke<SavedTv | null>('get_saved_tv').then(
+      (tv) => {
+        if (!alive.current) return;
+        set({ savedTv: tv });
+        if (tv && typeof tv.ip === 'string' && tv.ip !== '') {
+          set({ ipInput: tv.ip, brand: tv.brand === 'samsung' ? 'samsung' : 'lg', step: 2 });
+        }
+      },
+      () => {},
+    );
+    return () => {
+      alive.current = false;
+      unlisten();
+    };
+  }, []);
+
+  const scan = () => {
+    set({ scanning: true, scanFailed: false });
+    invoke<ScanResult>('samsung_scan').then(
+      (result) => {
+        if (!alive.current) return;
+        set((prev) => {
+          const fill = scanFill(result, prev.ipInput);
+          return { scanResult: result, scanning: false, ...(fill !== null ? { ipInput: fill } : {}) };
+        });
+      },
+      () => {
+        if (alive.current) set({ scanResult: null, scanFailed: true, scanning: false });
+      },
+    );
+  };
+
+  // Choosing Samsung, or opening the wizard on a saved Samsung television, looks for
+  // televisions once; a failed search is repeated only by the search button.
+  useEffect(() => {
+    if (shouldAutoScan(s)) scan();
+  }, [s.brand, s.step]);
+
+  const actions = {
+    chooseBrand: (brand: Brand) =>
+      set({ brand, failure: null, outcome: null, stage: null, updateInfo: null, step: 1 }),
+    goTo: (step: number) => set({ step }),
+    setIp: (ipInput: string) => set({ ipInput }),
+    setPass: (value: string) => set({ passInput: value.trim() }),
+    toggleLanguage: () => set((prev) => ({ language: prev.language === 'es' ? 'en' : 'es' })),
+    scan,
+    checkUpdate: () => {
+      set({ failure: null });
+      invoke<UpdateInfo>('check_update', { brand: s.brand }).then(
+        (updateInfo) => alive.current && set({ updateInfo }),
+        () => alive.current && set({ failure: 'other' }),
+      );
+    },
+    install: () => {
+      const brand = s.brand;
+      const ip = s.ipInput.trim();
+      set({ busy: true, failure: null, outcome: null, stage: stagesOf(brand)[0] });
+      const call =
+        brand === 'samsung'
+          ? invoke<InstallOutcome>('samsung_install', { ip })
+          : invoke<InstallOutcome>('start_install', { ip, passphrase: s.passInput });
+      call.then(
+        (outcome) =>
+          alive.current &&
+          set({
+            busy: false,
+            outcome,
+            passInput: '',
+            savedTv: { ip, installed_version: outcome.version, brand },
+          }),
+        (failure) => alive.current && set({ busy: false, failure: String(failure) }),
+      );
+    },
+    installAgain: () => set({ outcome: null, step: 2 }),
+  };
+  return { s, actions };
+}
+
+export type Wizard = ReturnType<typeof useWizard>;

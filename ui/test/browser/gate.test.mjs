@@ -1,0 +1,91 @@
+// The start-up self-update screen in a real browser.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launch, openPage, serve, shot } from './harness.mjs';
+
+let browser, server;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const heading = (page) => page.locator('.self-update h1').textContent();
+const line = (page) => page.locator('.self-update .muted').textContent();
+const barWidth = (page) => page.locator('.self-update-bar > div').evaluate((el) => el.style.width);
+const wizardShown = (page) => page.locator('.shell').waitFor({ timeout: 5000 });
+
+test('no update: the wizard comes, no bar is ever drawn', async () => {
+  const page = await openPage(browser, server, { update: null });
+  await page.evaluate(() => {
+    window.__barSeen = false;
+    new MutationObserver(() => {
+      if (document.querySelector('.self-update-bar')) window.__barSeen = true;
+    }).observe(document, { subtree: true, childList: true });
+  });
+  await wizardShown(page);
+  assert.equal(await page.evaluate(() => window.__barSeen), false);
+  assert.deepEqual(page.errors, []);
+});
+
+test('an update shows its version and the progress arithmetic, then restarts', async () => {
+  const page = await openPage(browser, server, { update: { version: '0.4.0' } }, { locale: 'es-AR' });
+  await page.locator('.self-update-bar').waitFor();
+  assert.equal(await heading(page), 'Actualizando ZELQ TV INSTALL a la versión 0.4.0…');
+  assert.equal(await line(page), '0% · No cierres el programa. Se volverá a abrir solo al terminar.');
+  await page.evaluate(() => {
+    __fake.updaterEvent({ event: 'Started', data: { contentLength: 3 } });
+    __fake.updaterEvent({ event: 'Progress', data: { chunkLength: 1 } });
+  });
+  assert.equal(await line(page), '33% · No cierres el programa. Se volverá a abrir solo al terminar.');
+  assert.equal(await barWidth(page), '33%');
+  await shot(page, 'es-selfupdate-33');
+  await page.evaluate(() => __fake.updaterEvent({ event: 'Progress', data: { chunkLength: 2 } }));
+  assert.match(await line(page), /^99% · /);
+  await page.evaluate(() => __fake.updaterEvent({ event: 'Finished' }));
+  assert.match(await line(page), /^100% · /);
+  await page.evaluate(() => __fake.finishDownload(true));
+  await page.waitForFunction(() => window.__fake.relaunched);
+  assert.equal(await page.locator('.shell').count(), 0, 'it stays on the update screen while restarting');
+});
+
+test('without a content length the bar waits for the finish event', async () => {
+  const page = await openPage(browser, server, { update: { version: '0.4.0' } }, { locale: 'en-US' });
+  await page.locator('.self-update-bar').waitFor();
+  assert.equal(await heading(page), 'Updating ZELQ TV INSTALL to version 0.4.0…');
+  await page.evaluate(() => {
+    __fake.updaterEvent({ event: 'Started', data: {} });
+    __fake.updaterEvent({ event: 'Progress', data: { chunkLength: 500 } });
+  });
+  assert.equal(await barWidth(page), '0%');
+  await shot(page, 'en-selfupdate-0');
+  await page.evaluate(() => __fake.updaterEvent({ event: 'Finished' }));
+  assert.equal(await barWidth(page), '100%');
+});
+
+test('a check slower than 10 s gives way to the wizard at 10 s', async () => {
+  const page = await openPage(browser, server, { update: 'hang' }, { clock: true });
+  assert.equal(await heading(page), 'Buscando actualizaciones…');
+  await shot(page, 'es-selfupdate-checking');
+  // The installed clock also runs on by itself, so leave a margin for the real time that passes.
+  await page.clock.runFor(9_000);
+  assert.equal(await page.locator('.shell').count(), 0);
+  await page.clock.runFor(2_000);
+  await wizardShown(page);
+});
+
+test('a failure after the bar appeared gives the wizard', async () => {
+  const page = await openPage(browser, server, { update: { version: '0.4.0' } });
+  await page.locator('.self-update-bar').waitFor();
+  await page.evaluate(() => {
+    __fake.updaterEvent({ event: 'Started', data: { contentLength: 10 } });
+    __fake.updaterEvent({ event: 'Progress', data: { chunkLength: 1 } });
+    __fake.finishDownload(false);
+  });
+  await wizardShown(page);
+  assert.equal(await page.evaluate(() => window.__fake.relaunched), false);
+});
