@@ -1,5 +1,6 @@
 #include "app/main_frame.hpp"
 
+#include <boost/asio/co_spawn.hpp>
 #include <wx/app.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
@@ -10,6 +11,7 @@
 #include "app/webview_platform.hpp"
 #include "config/app_config.hpp"
 #include "infra/async_runtime.hpp"
+#include "infra/http.hpp"
 
 namespace zelq::app {
 namespace {
@@ -48,15 +50,50 @@ MainFrame::MainFrame(const ShellOptions& options, const commands::CommandRegistr
   for (const std::string& script : m_options.extra_scripts)
     platform::add_top_frame_script(*m_view, script);
 
+  m_updater = std::make_shared<updater::SelfUpdater>(
+      m_options.updater_settings.value_or(updater::default_settings()),
+      http::Client(m_runtime.blocking_executor(), &m_runtime.stopping()));
   m_bridge = std::make_shared<PageBridge>(
       registry, [](std::function<void()> work) { wxTheApp->CallAfter(std::move(work)); },
       [view = m_view](const std::string& script) { platform::evaluate_script(*view, script); },
       [this](std::string_view text) {
         if (m_options.on_other_message) m_options.on_other_message(*this, text);
-      });
+      },
+      shell_operations());
 
   Centre();
   m_view->LoadURL(wx_text(config::page_entry));
+}
+
+ShellOperations MainFrame::shell_operations() {
+  namespace asio = boost::asio;
+  ShellOperations ops;
+  auto updater = m_updater;
+  auto executor = m_runtime.executor();
+  ops.updater_check = [updater, executor](commands::Responder done) {
+    asio::co_spawn(executor, updater->check(), [done](std::exception_ptr e, auto result) {
+      if (e || !result)
+        return done(std::unexpected(e ? std::string("update check failed") : result.error()));
+      done(*result ? json::Json{{"version", (*result)->version_text}} : json::Json(nullptr));
+    });
+  };
+  ops.updater_download_and_install = [updater, executor](ShellOperations::Progress progress,
+                                                         commands::Responder done) {
+    asio::co_spawn(executor, updater->download_and_install(std::move(progress)),
+                   [done](std::exception_ptr e, std::expected<void, std::string> result) {
+                     if (e) return done(std::unexpected(std::string("update failed")));
+                     if (!result) return done(std::unexpected(result.error()));
+                     done(json::Json(nullptr));
+                   });
+  };
+  // The page asks for this once the new version is in place: start it, then end this one.
+  ops.relaunch = [this, updater](commands::Responder done) {
+    if (auto started = updater::relaunch(updater->settings()); !started)
+      return done(std::unexpected(started.error()));
+    done(json::Json(nullptr));
+    CallAfter([this] { Close(); });
+  };
+  return ops;
 }
 
 void MainFrame::emit(std::string_view event, const json::Json& payload) {

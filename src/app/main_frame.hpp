@@ -39,8 +39,11 @@ class MainFrame final : public wxFrame, public ShellControl {
   void on_script_message(wxWebViewEvent& event);
   void on_close(wxCloseEvent& event);
 
+  ShellOperations shell_operations();
+
   const ShellOptions& m_options;
   AsyncRuntime& m_runtime;
+  std::shared_ptr<updater::SelfUpdater> m_updater;
   wxWebView* m_view = nullptr;
   std::shared_ptr<PageBridge> m_bridge;
 };

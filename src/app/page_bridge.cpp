@@ -5,11 +5,12 @@
 namespace zelq::app {
 
 PageBridge::PageBridge(const commands::CommandRegistry& registry, PostToGui post, Evaluate evaluate,
-                       OtherMessage other)
+                       OtherMessage other, ShellOperations operations)
     : m_registry(registry),
       m_post(std::move(post)),
       m_evaluate(std::move(evaluate)),
-      m_other(std::move(other)) {}
+      m_other(std::move(other)),
+      m_operations(std::move(operations)) {}
 
 void PageBridge::on_message(std::string_view page_url, std::string_view text) {
   if (!is_own_page(page_url)) return;
@@ -25,8 +26,7 @@ void PageBridge::on_message(std::string_view page_url, std::string_view text) {
   const json::Json id = (*message)["id"];
 
   if (op != nullptr) {
-    // The self-updater and relaunch are not part of this build yet.
-    settle(id, std::unexpected(std::string("not available")));
+    run_operation(*op, id);
     return;
   }
 
@@ -36,6 +36,33 @@ void PageBridge::on_message(std::string_view page_url, std::string_view text) {
   };
   if (!m_registry.dispatch(*cmd, args, respond))
     settle(id, std::unexpected(commands::unknown_command(*cmd)));
+}
+
+void PageBridge::run_operation(const std::string& op, const json::Json& id) {
+  auto done = [weak = weak_from_this(), id](commands::Reply reply) {
+    if (auto self = weak.lock()) self->settle(id, reply);
+  };
+  if (op == "updater.check" && m_operations.updater_check) {
+    m_operations.updater_check(done);
+  } else if (op == "updater.downloadAndInstall" && m_operations.updater_download_and_install) {
+    m_operations.updater_download_and_install(
+        [weak = weak_from_this(), id](const json::Json& event) {
+          if (auto self = weak.lock()) self->progress(id, event);
+        },
+        done);
+  } else if (op == "relaunch" && m_operations.relaunch) {
+    m_operations.relaunch(done);
+  } else {
+    settle(id, std::unexpected(std::string("not available")));
+  }
+}
+
+void PageBridge::progress(const json::Json& id, const json::Json& event) {
+  const std::string script = "window.__zelqNative&&__zelqNative.progress(" + json::dump_compact(id)
+                             + "," + json::dump_compact(event) + ");";
+  m_post([weak = weak_from_this(), script] {
+    if (auto self = weak.lock()) self->m_evaluate(script);
+  });
 }
 
 void PageBridge::settle(const json::Json& id, const commands::Reply& reply) {

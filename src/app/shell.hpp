@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/updater/self_updater.hpp"
 #include "infra/json.hpp"
 
 class wxFrame;
@@ -38,6 +39,8 @@ struct ShellOptions {
   std::function<void(ShellControl&)> on_started;
   // The resource folder lookup; the program's own (beside the executable) when empty.
   ResourceLookup resource_lookup;
+  // Where updates come from and go to; the program's own (updater::default_settings) when empty.
+  std::optional<updater::SelfUpdaterSettings> updater_settings;
 };
 
 // Builds the shell and runs its event loop until the window closes; returns the exit status.

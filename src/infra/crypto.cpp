@@ -94,6 +94,31 @@ bool ed25519_verify(std::span<const std::uint8_t, 32> public_key,
   return ok;
 }
 
+Blake2b512Digest blake2b512(std::string_view data) {
+  Blake2b512Digest out{};
+  unsigned int len = 0;
+  EVP_Digest(data.data(), data.size(), out.data(), &len, EVP_blake2b512(), nullptr);
+  return out;
+}
+
+std::optional<std::string> base64_decode(std::string_view text) {
+  if (text.empty() || text.size() % 4 != 0)
+    return text.empty() ? std::optional<std::string>("") : std::nullopt;
+  std::string out(text.size() / 4 * 3, '\0');
+  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(text.data()),
+                                static_cast<int>(text.size()));
+  if (n < 0) return std::nullopt;
+  // EVP_DecodeBlock keeps the bytes that padding stands for; drop one per "=".
+  std::size_t padding = 0;
+  if (text.ends_with("=="))
+    padding = 2;
+  else if (text.ends_with('='))
+    padding = 1;
+  out.resize(static_cast<std::size_t>(n) - padding);
+  return out;
+}
+
 std::optional<std::vector<std::uint8_t>> hex_decode(std::string_view text) {
   if (text.size() % 2 != 0) return std::nullopt;
   std::vector<std::uint8_t> out;

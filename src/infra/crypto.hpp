@@ -46,6 +46,12 @@ std::expected<Sha256Digest, std::string> sha256_file(const std::filesystem::path
 bool ed25519_verify(std::span<const std::uint8_t, 32> public_key,
                     std::span<const std::uint8_t, 64> signature, std::string_view message);
 
+using Blake2b512Digest = std::array<std::uint8_t, 64>;
+Blake2b512Digest blake2b512(std::string_view data);
+
+// Standard Base64 with padding; nullopt for anything else.
+std::optional<std::string> base64_decode(std::string_view text);
+
 // Digits 0-9, a-f, A-F in pairs; nullopt for an odd count or any other character.
 std::optional<std::vector<std::uint8_t>> hex_decode(std::string_view text);
 

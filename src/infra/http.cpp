@@ -22,8 +22,11 @@ constexpr std::size_t large_body = std::size_t{4} << 20;
 struct Transfer {
   std::size_t max_body;
   const std::atomic<bool>* stop;
+  const ProgressListener* progress;
   std::string body = {};
   bool too_large = false;
+  std::optional<std::size_t> announced = {};  // Content-Length of the final response
+  bool started = false;
 };
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -38,6 +41,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
       match = std::tolower(static_cast<unsigned char>(line[i])) == name[i];
     if (match) {
       const unsigned long long n = std::strtoull(line.data() + name.size(), nullptr, 10);
+      t->announced = static_cast<std::size_t>(n);
       if (n > 0 && n <= t->max_body && t->body.empty()) {
         t->body.reserve(static_cast<std::size_t>(n));
         if (n >= large_body) platform::advise_large_buffer(t->body.data(), t->body.capacity());
@@ -55,6 +59,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return 0;  // makes curl abort the transfer
   }
   t->body.append(data, n);
+  if (t->progress) {
+    if (!t->started && t->progress->on_start) t->progress->on_start(t->announced);
+    t->started = true;
+    if (t->progress->on_chunk) t->progress->on_chunk(n);
+  }
   return n;
 }
 
@@ -77,11 +86,11 @@ CURLcode add_extra_ca(CURL*, void* ssl_ctx, void*) {
 }
 
 Result perform(const std::string& url, std::size_t max_body, const std::atomic<bool>* stop,
-               const Timeouts& timeouts) {
+               const Timeouts& timeouts, const ProgressListener* progress) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
   if (!handle) return std::unexpected(std::string("curl_easy_init failed"));
   CURL* h = handle.get();
-  Transfer t{.max_body = max_body, .stop = stop};
+  Transfer t{.max_body = max_body, .stop = stop, .progress = progress};
   char error[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -113,6 +122,7 @@ Result perform(const std::string& url, std::size_t max_body, const std::atomic<b
                            + std::to_string(max_body) + " bytes");
   if (code != CURLE_OK)
     return std::unexpected(std::string(error[0] != '\0' ? error : curl_easy_strerror(code)));
+  if (progress && !t.started && progress->on_start) progress->on_start(t.announced);
   return std::move(t.body);
 }
 
@@ -131,7 +141,16 @@ Client::Client(boost::asio::thread_pool::executor_type blocking, const std::atom
 
 boost::asio::awaitable<Result> Client::get(std::string url, std::size_t max_body) const {
   auto work = [url = std::move(url), max_body, stop = m_stop, timeouts = m_timeouts] {
-    return perform(url, max_body, stop, timeouts);
+    return perform(url, max_body, stop, timeouts, nullptr);
+  };
+  co_return co_await run_blocking<Result>(m_blocking, std::move(work));
+}
+
+boost::asio::awaitable<Result> Client::get(std::string url, std::size_t max_body,
+                                           ProgressListener progress) const {
+  auto work = [url = std::move(url), max_body, stop = m_stop, timeouts = m_timeouts,
+               progress = std::move(progress)] {
+    return perform(url, max_body, stop, timeouts, &progress);
   };
   co_return co_await run_blocking<Result>(m_blocking, std::move(work));
 }

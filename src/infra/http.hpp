@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstddef>
 #include <expected>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <boost/asio/awaitable.hpp>
@@ -29,6 +31,13 @@ struct Timeouts {
 inline constexpr std::size_t document_cap = 64 * 1024;
 inline constexpr std::size_t package_cap = std::size_t{1} << 30;
 
+// Told about a transfer as it goes, on the transfer's thread: its announced length (when the
+// server gave one) once before the first piece of body, then the size of every piece.
+struct ProgressListener {
+  std::function<void(std::optional<std::size_t> length)> on_start;
+  std::function<void(std::size_t chunk)> on_chunk;
+};
+
 class Client {
  public:
   // `stop`, when given, aborts transfers once set (the program is shutting down).
@@ -37,6 +46,10 @@ class Client {
 
   boost::asio::awaitable<std::expected<std::string, std::string>> get(std::string url,
                                                                       std::size_t max_body) const;
+  boost::asio::awaitable<std::expected<std::string, std::string>> get(
+      std::string url, std::size_t max_body, ProgressListener progress) const;
+
+  boost::asio::thread_pool::executor_type blocking_executor() const { return m_blocking; }
 
  private:
   boost::asio::thread_pool::executor_type m_blocking;

@@ -2,7 +2,10 @@
 // page after the bridge and drives it; it reports back through the page's message channel.
 //
 //   zelq-gui-test-host --harness FILE --scenario FILE [--resources DIR] [--timeout SECONDS]
+//                      [--updater-document URL --updater-key PUBFILE --app-dir DIR] [--allow-close]
 //
+// The updater options point the self-updater at a test document and key, and at a copy of an
+// installed folder; --allow-close accepts a window that the page closes itself (a relaunch).
 // Prints one line per check ("PASS name" / "FAIL name: detail"); exits with the application's
 // own status when every check passed, 1 when one failed, 3 when the scenario did not finish.
 #include <chrono>
@@ -93,16 +96,32 @@ int main(int argc, char** argv) {
   const char* scenario = nullptr;
   std::optional<std::filesystem::path> resources;
   int timeout_seconds = 60;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool allow_close = false;
+  std::optional<zelq::app::updater::SelfUpdaterSettings> updater;
+  for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
-    if (flag == "--harness")
-      harness = argv[i + 1];
-    else if (flag == "--scenario")
-      scenario = argv[i + 1];
-    else if (flag == "--resources")
-      resources = argv[i + 1];
-    else if (flag == "--timeout")
-      timeout_seconds = std::stoi(argv[i + 1]);
+    if (flag == "--allow-close") {
+      allow_close = true;
+      continue;
+    }
+    const char* value = i + 1 < argc ? argv[++i] : "";
+    if (flag == "--updater-document" || flag == "--updater-key" || flag == "--app-dir") {
+      if (!updater) updater = zelq::app::updater::default_settings();
+      if (flag == "--updater-document") updater->document_url = value;
+      if (flag == "--updater-key") updater->public_key_file = read_text(value);
+      if (flag == "--app-dir") {
+        updater->app_dir = value;
+        updater->executable = "zelq-tv-install";
+      }
+    } else if (flag == "--harness") {
+      harness = value;
+    } else if (flag == "--scenario") {
+      scenario = value;
+    } else if (flag == "--resources") {
+      resources = value;
+    } else if (flag == "--timeout") {
+      timeout_seconds = std::stoi(value);
+    }
   }
   if (harness == nullptr || scenario == nullptr) {
     std::cerr << "usage: zelq-gui-test-host --harness FILE --scenario FILE [--resources DIR] "
@@ -121,12 +140,14 @@ int main(int argc, char** argv) {
   zelq::app::ShellOptions options;
   options.extra_scripts = {read_text(harness), read_text(scenario)};
   options.on_other_message = on_message;
+  options.updater_settings = updater;
   if (resources) {
     options.resource_lookup =
         [dir = *resources]() -> std::expected<std::filesystem::path, std::string> { return dir; };
   }
   const int status = zelq::app::run_shell(argc > 0 ? 1 : 0, argv, std::move(options));
-  if (!g_done) report("scenario finished", false, "the window closed before the scenario ended");
+  if (!g_done && !allow_close)
+    report("scenario finished", false, "the window closed before the scenario ended");
   std::printf("exit status %d\n", status);
   return g_failures > 0 ? 1 : status;
 }

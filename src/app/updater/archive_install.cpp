@@ -1,0 +1,136 @@
+#include "app/updater/archive_install.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <memory>
+
+#include "infra/private_dir.hpp"
+#include "infra/uuid.hpp"
+
+namespace zelq::app::updater {
+
+namespace fs = std::filesystem;
+using Result = std::expected<void, std::string>;
+
+namespace {
+
+Result failure(std::string text) {
+  return std::unexpected("update package: " + std::move(text));
+}
+
+// A relative path that stays inside its root, looked at without touching the disk.
+bool stays_inside(const fs::path& relative) {
+  if (relative.empty() || relative.is_absolute() || relative.has_root_name()) return false;
+  int depth = 0;
+  for (const auto& part : relative) {
+    if (part == "..") {
+      if (--depth < 0) return false;
+    } else if (part != "." && !part.empty()) {
+      ++depth;
+    }
+  }
+  return true;
+}
+
+struct ReaderCloser {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriterCloser {
+  void operator()(archive* a) const { archive_write_free(a); }
+};
+
+Result unpack(std::string_view bytes, const fs::path& into) {
+  std::unique_ptr<archive, ReaderCloser> in(archive_read_new());
+  archive_read_support_filter_gzip(in.get());
+  archive_read_support_format_tar(in.get());
+  if (archive_read_open_memory(in.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+    return failure(archive_error_string(in.get()) ? archive_error_string(in.get()) : "unreadable");
+  std::unique_ptr<archive, WriterCloser> out(archive_write_disk_new());
+  // libarchive's own guards too, behind ours (entries are given their absolute place below, in
+  // a folder whose path holds no link).
+  archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
+                                                | ARCHIVE_EXTRACT_SECURE_NODOTDOT
+                                                | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+  archive_entry* entry = nullptr;
+  int rc = 0;
+  while ((rc = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK) {
+    const fs::path name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
+    if (!stays_inside(name)) return failure("entry outside the folder: " + name.string());
+    const auto type = archive_entry_filetype(entry);
+    if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
+      return failure("special file: " + name.string());
+    if (type == AE_IFLNK) {
+      const char* target = archive_entry_symlink(entry);
+      if (target == nullptr || !stays_inside(name.parent_path() / target))
+        return failure("link pointing outside the folder: " + name.string());
+    }
+    if (const char* hard = archive_entry_hardlink(entry)) {
+      if (!stays_inside(hard)) return failure("link pointing outside the folder: " + name.string());
+      archive_entry_copy_hardlink(entry, (into / hard).c_str());
+    }
+    archive_entry_copy_pathname(entry, (into / name).c_str());
+    if (archive_write_header(out.get(), entry) != ARCHIVE_OK)
+      return failure(archive_error_string(out.get()));
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    while ((rc = archive_read_data_block(in.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+      if (archive_write_data_block(out.get(), block, size, offset) != ARCHIVE_OK)
+        return failure(archive_error_string(out.get()));
+    }
+    if (rc != ARCHIVE_EOF) return failure(archive_error_string(in.get()));
+    if (archive_write_finish_entry(out.get()) != ARCHIVE_OK)
+      return failure(archive_error_string(out.get()));
+  }
+  if (rc != ARCHIVE_EOF)
+    return failure(archive_error_string(in.get()) ? archive_error_string(in.get()) : "unreadable");
+  if (archive_write_close(out.get()) != ARCHIVE_OK) return failure(archive_error_string(out.get()));
+  return {};
+}
+
+// The folder to install: the unpacked folder, or its single top-level folder.
+fs::path application_root(const fs::path& unpacked) {
+  std::error_code ec;
+  auto it = fs::directory_iterator(unpacked, ec);
+  if (ec || it == fs::directory_iterator()) return unpacked;
+  const fs::directory_entry first = *it;
+  if (++it == fs::directory_iterator() && first.is_directory() && !first.is_symlink())
+    return first.path();
+  return unpacked;
+}
+
+}  // namespace
+
+Result install_archive(std::string_view archive, const fs::path& app_dir,
+                       std::string_view executable) {
+  const fs::path staging =
+      app_dir.parent_path() / (app_dir.filename().string() + ".update-" + new_uuid_v4());
+  // Whatever happens from here, nothing half-unpacked stays behind.
+  struct Cleanup {
+    fs::path path;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } cleanup{staging};
+  if (auto ec = create_private_dir(staging, IfExists::Fail)) return failure(ec.message());
+  std::error_code canonical_error;
+  const fs::path real_staging = fs::canonical(staging, canonical_error);
+  if (canonical_error) return failure(canonical_error.message());
+  if (auto unpacked = unpack(archive, real_staging); !unpacked) return unpacked;
+
+  const fs::path root = application_root(staging);
+  std::error_code ec;
+  if (!fs::is_regular_file(root / executable, ec))
+    return failure("no " + std::string(executable) + " in the package");
+  // The unpacked folder was made owner-only while it was being filled; the application folder
+  // keeps the usual permissions.
+  fs::permissions(root,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                      | fs::perms::others_read | fs::perms::others_exec,
+                  ec);
+  if (auto swapped = swap_folders(root, app_dir); !swapped) return swapped;
+  return {};  // the old version, now at `root` inside `staging`, goes with the cleanup
+}
+
+}  // namespace zelq::app::updater

@@ -1,0 +1,26 @@
+// Installing an update package (a .tar.gz of the application folder) over the installed
+// folder: unpacked beside it, checked, then swapped in, so that an interrupted install leaves a
+// runnable version in place and nothing half-unpacked behind.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zelq::app::updater {
+
+// Unpacks `archive` next to `app_dir` and puts it in `app_dir`'s place. An entry that would land
+// outside the new folder (an absolute path, "..", a link pointing out), a special file, or a
+// package without `executable` at its top is refused and nothing changes. The archive may hold
+// the folder's contents directly or inside one top-level folder.
+std::expected<void, std::string> install_archive(std::string_view archive,
+                                                 const std::filesystem::path& app_dir,
+                                                 std::string_view executable);
+
+// Puts `fresh` in the place of `current` and `current` at `fresh`'s path. Atomic where the
+// system can swap two names; otherwise two renames, undone if the second fails.
+std::expected<void, std::string> swap_folders(const std::filesystem::path& fresh,
+                                              const std::filesystem::path& current);
+
+}  // namespace zelq::app::updater

@@ -1,0 +1,74 @@
+#include "app/updater/self_updater.hpp"
+
+#include "app/updater/minisign.hpp"
+#include "config/app_config.hpp"
+#include "config/build_settings.hpp"
+#include "infra/blocking.hpp"
+#include "infra/crypto.hpp"
+
+namespace zelq::app::updater {
+
+namespace asio = boost::asio;
+
+SelfUpdater::SelfUpdater(SelfUpdaterSettings settings, http::Client client)
+    : m_settings(std::move(settings)), m_client(std::move(client)) {}
+
+asio::awaitable<std::expected<std::optional<UpdateOffer>, std::string>> SelfUpdater::check() {
+  auto body = co_await m_client.get(m_settings.document_url, http::document_cap);
+  if (!body) co_return std::unexpected(body.error());
+  auto offer = parse_update_document(*body, platform_key());
+  if (!offer) co_return std::unexpected(offer.error());
+  const auto current = parse_semver(m_settings.current_version);
+  std::optional<UpdateOffer> newer;
+  if (!current || offer->version > *current) newer = std::move(*offer);
+  std::lock_guard lock(m_mutex);
+  m_offer = newer;
+  co_return newer;
+}
+
+asio::awaitable<std::expected<void, std::string>> SelfUpdater::download_and_install(
+    std::function<void(const json::Json&)> on_event) {
+  std::optional<UpdateOffer> offer;
+  {
+    std::lock_guard lock(m_mutex);
+    offer = m_offer;
+  }
+  if (!offer) {
+    auto checked = co_await check();
+    if (!checked) co_return std::unexpected(checked.error());
+    offer = *checked;
+  }
+  // Code we are about to run must be newer than what runs now, whatever asked for it.
+  const auto current = parse_semver(m_settings.current_version);
+  if (!offer || (current && !(offer->version > *current)))
+    co_return std::unexpected(std::string("no newer version to install"));
+
+  http::ProgressListener progress{
+      .on_start =
+          [on_event](std::optional<std::size_t> length) {
+            json::Json data = json::Json::object();
+            if (length) data["contentLength"] = *length;
+            on_event({{"event", "Started"}, {"data", data}});
+          },
+      .on_chunk =
+          [on_event](std::size_t n) {
+            on_event({{"event", "Progress"}, {"data", {{"chunkLength", n}}}});
+          }};
+  auto package = co_await m_client.get(offer->url, http::package_cap, std::move(progress));
+  if (!package) co_return std::unexpected(package.error());
+  on_event({{"event", "Finished"}});
+
+  const auto signature = crypto::base64_decode(offer->signature);
+  if (!signature) co_return std::unexpected(std::string("the update's signature is not Base64"));
+  if (auto verified = minisign_verify(*package, *signature, m_settings.public_key_file); !verified)
+    co_return std::unexpected(verified.error());
+
+  // Unpacking and renaming are file work: off the runtime's threads.
+  auto install = [package = std::move(*package), settings = m_settings] {
+    return install_package(package, settings);
+  };
+  co_return co_await run_blocking<std::expected<void, std::string>>(m_client.blocking_executor(),
+                                                                    std::move(install));
+}
+
+}  // namespace zelq::app::updater

@@ -1,0 +1,28 @@
+// The installer's own update document, served at https://HOST/webos/installer/latest.json.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "app/updater/semver.hpp"
+
+namespace zelq::app::updater {
+
+struct UpdateOffer {
+  std::string version_text;  // as offered, without leading "v"
+  SemVer version;
+  std::string notes;
+  std::string url;        // https only
+  std::string signature;  // Base64 text of the .minisig file
+};
+
+// The platform's key in the document's "platforms": "linux-x86_64", "darwin-aarch64", ...
+std::string_view platform_key();
+
+// "version" (or "name"), optional "notes" and "pub_date" (RFC 3339), then "url" and
+// "signature" from platforms[`platform`] when "platforms" is given, else from the top level.
+std::expected<UpdateOffer, std::string> parse_update_document(std::string_view text,
+                                                              std::string_view platform);
+
+}  // namespace zelq::app::updater

@@ -1,0 +1,54 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include "app/updater/archive_install.hpp"
+#include "app/updater/self_updater.hpp"
+#include "config/app_config.hpp"
+#include "config/build_settings.hpp"
+#include "infra/crypto.hpp"
+
+extern char** environ;
+
+namespace zelq::app::updater {
+
+namespace fs = std::filesystem;
+
+SelfUpdaterSettings default_settings() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return SelfUpdaterSettings{
+      .document_url = "https://" + std::string(config::release_host)
+                      + std::string(config::updater_document_path),
+      .public_key_file = crypto::base64_decode(config::updater_pubkey).value_or(""),
+      .current_version = std::string(config::app_version),
+      .app_dir = exe.parent_path(),
+      .executable = exe.filename().string(),
+  };
+}
+
+// The package is a .tar.gz of the application folder.
+std::expected<void, std::string> install_package(std::string_view package,
+                                                 const SelfUpdaterSettings& s) {
+  return install_archive(package, s.app_dir, s.executable);
+}
+
+std::expected<void, std::string> relaunch(const SelfUpdaterSettings& s) {
+  const std::string program = (s.app_dir / s.executable).string();
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Its own session: it must outlive this process, which ends right after.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (rc != 0) return std::unexpected(std::generic_category().message(rc));
+  return {};
+}
+
+}  // namespace zelq::app::updater

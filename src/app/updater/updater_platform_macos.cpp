@@ -1,0 +1,60 @@
+#include <mach-o/dyld.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <vector>
+
+#include "app/updater/archive_install.hpp"
+#include "app/updater/self_updater.hpp"
+#include "config/app_config.hpp"
+#include "config/build_settings.hpp"
+#include "infra/crypto.hpp"
+
+extern char** environ;
+
+namespace zelq::app::updater {
+
+namespace fs = std::filesystem;
+
+// The application folder is the bundle (X.app), three levels above the executable.
+SelfUpdaterSettings default_settings() {
+  uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::vector<char> buffer(size + 1, '\0');
+  _NSGetExecutablePath(buffer.data(), &size);
+  std::error_code ec;
+  const fs::path exe = fs::weakly_canonical(fs::path(buffer.data()), ec);
+  const fs::path bundle = exe.parent_path().parent_path().parent_path();
+  return SelfUpdaterSettings{
+      .document_url = "https://" + std::string(config::release_host)
+                      + std::string(config::updater_document_path),
+      .public_key_file = crypto::base64_decode(config::updater_pubkey).value_or(""),
+      .current_version = std::string(config::app_version),
+      .app_dir = bundle,
+      .executable = "Contents/MacOS/" + exe.filename().string(),
+  };
+}
+
+// The package is a .app.tar.gz: the bundle, replaced the same way as a Linux folder.
+std::expected<void, std::string> install_package(std::string_view package,
+                                                 const SelfUpdaterSettings& s) {
+  return install_archive(package, s.app_dir, s.executable);
+}
+
+std::expected<void, std::string> relaunch(const SelfUpdaterSettings& s) {
+  const std::string open = "/usr/bin/open";
+  const std::string bundle = s.app_dir.string();
+  char* argv[] = {const_cast<char*>(open.c_str()), const_cast<char*>("-n"),
+                  const_cast<char*>(bundle.c_str()), nullptr};
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, open.c_str(), nullptr, nullptr, argv, environ);
+  if (rc != 0) return std::unexpected(std::generic_category().message(rc));
+  return {};
+}
+
+std::expected<void, std::string> swap_folders(const fs::path& fresh, const fs::path& current) {
+  if (::renamex_np(fresh.c_str(), current.c_str(), RENAME_SWAP) != 0)
+    return std::unexpected(std::generic_category().message(errno));
+  return {};
+}
+
+}  // namespace zelq::app::updater

@@ -1,0 +1,60 @@
+#include <shellapi.h>
+#include <windows.h>
+
+#include "app/updater/self_updater.hpp"
+#include "config/app_config.hpp"
+#include "config/build_settings.hpp"
+#include "infra/crypto.hpp"
+#include "infra/files.hpp"
+#include "infra/paths.hpp"
+#include "infra/uuid.hpp"
+
+namespace zelq::app::updater {
+
+namespace fs = std::filesystem;
+
+SelfUpdaterSettings default_settings() {
+  wchar_t buffer[32768];
+  const DWORD n = GetModuleFileNameW(nullptr, buffer, 32768);
+  const fs::path exe(std::wstring(buffer, n));
+  return SelfUpdaterSettings{
+      .document_url = "https://" + std::string(config::release_host)
+                      + std::string(config::updater_document_path),
+      .public_key_file = crypto::base64_decode(config::updater_pubkey).value_or(""),
+      .current_version = std::string(config::app_version),
+      .app_dir = exe.parent_path(),
+      .executable = exe.filename().string(),
+  };
+}
+
+// The package is the installer itself; it replaces the program in its passive mode.
+std::expected<void, std::string> install_package(std::string_view package,
+                                                 const SelfUpdaterSettings&) {
+  const fs::path installer = paths::temp_dir() / ("zelq-update-" + new_uuid_v4() + ".exe");
+  if (auto written = files::write_new(installer, package); !written) return written;
+  SHELLEXECUTEINFOW info{sizeof info};
+  info.fMask = SEE_MASK_NOASYNC;
+  info.lpFile = installer.c_str();
+  info.lpParameters = L"/PASSIVE";
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) {
+    fs::remove(installer);
+    return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
+  }
+  return {};
+}
+
+std::expected<void, std::string> relaunch(const SelfUpdaterSettings& s) {
+  const fs::path program = s.app_dir / s.executable;
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + program.wstring() + L"\"";
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                      nullptr, nullptr, &startup, &process))
+    return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return {};
+}
+
+}  // namespace zelq::app::updater

@@ -1,0 +1,212 @@
+// The self-updater end to end: a "0.3.1" build of a tiny application, packaged and signed with
+// the minisign CLI, served by a real nginx, installed over an installed "0.3.0" folder, and
+// relaunched; then each fault, after which the old folder still runs and nothing is left.
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include "app/updater/self_updater.hpp"
+#include "infra/crypto.hpp"
+#include "support/archive_maker.hpp"
+#include "support/child.hpp"
+#include "support/release_host.hpp"
+
+namespace zelq::app::updater {
+namespace {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string base64(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+class SelfUpdateTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  test::ReleaseHost host;
+  fs::path installed = dir / "install" / "zelq-tv-install";  // the application folder
+  asio::thread_pool pool{2};
+  http::Client client{
+      pool.get_executor(), nullptr,
+      http::Timeouts{.connect = 3000ms, .low_speed_bytes = 1024, .low_speed_time = 2s}};
+
+  void SetUp() override {
+    fs::create_directories(installed / "resources");
+    fs::copy_file(ZELQ_TEST_APP_OLD, installed / "zelq-tv-install");
+    test::write_file(installed / "resources/version.txt", "0.3.0");
+    for (const char* name : {"updates", "other"}) {
+      auto r = test::run_child("/usr/bin/minisign",
+                               {"-G", "-W", "-p", (dir / (std::string(name) + ".pub")).string(),
+                                "-s", (dir / (std::string(name) + ".key")).string()},
+                               "");
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+  }
+
+  std::string package(const std::vector<test::ArchiveEntry>& extra = {}) const {
+    std::vector<test::ArchiveEntry> entries = {
+        {"zelq-tv-install-0.3.1/", "", ""},
+        {"zelq-tv-install-0.3.1/zelq-tv-install", test::read_file(ZELQ_TEST_APP_NEW), ""},
+        {"zelq-tv-install-0.3.1/resources/", "", ""},
+        {"zelq-tv-install-0.3.1/resources/version.txt", "0.3.1", ""}};
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return test::tar_gz(entries);
+  }
+
+  std::string sign(const std::string& bytes, const std::string& key = "updates") const {
+    test::write_file(dir / "to-sign", bytes);
+    auto r = test::run_child(
+        "/usr/bin/minisign",
+        {"-S", "-s", (dir / (key + ".key")).string(), "-m", (dir / "to-sign").string()}, "");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return base64(test::read_file(dir / "to-sign.minisig"));
+  }
+
+  void publish(const std::string& version, const std::string& package_path,
+               const std::string& signature) const {
+    host.put("/webos/installer/latest.json",
+             R"({"version":")" + version
+                 + R"(","notes":"fixes","pub_date":"2026-12-01T10:00:00Z",)"
+                   R"("platforms":{"linux-x86_64":{"url":")"
+                 + host.url(package_path) + R"(","signature":")" + signature + R"("}}})");
+  }
+
+  SelfUpdater updater() const {
+    return SelfUpdater(SelfUpdaterSettings{.document_url = host.url("/webos/installer/latest.json"),
+                                           .public_key_file = test::read_file(dir / "updates.pub"),
+                                           .current_version = "0.3.0",
+                                           .app_dir = installed,
+                                           .executable = "zelq-tv-install"},
+                       client);
+  }
+
+  template <class T>
+  T run(asio::awaitable<T> op) {
+    asio::io_context io;
+    auto f = asio::co_spawn(io, std::move(op), asio::use_future);
+    io.run();
+    return f.get();
+  }
+
+  std::string running_version() const {
+    return test::run_child(installed / "zelq-tv-install", {}, "").out;
+  }
+
+  // The old version still runs and nothing but it is left in its parent folder.
+  void expect_untouched() const {
+    EXPECT_EQ(running_version(), "0.3.0\n");
+    EXPECT_EQ(test::read_file(installed / "resources/version.txt"), "0.3.0");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(installed.parent_path()))
+      names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"zelq-tv-install"});
+  }
+};
+
+TEST_F(SelfUpdateTest, InstallsTheNewVersionAndRelaunchesIt) {
+  const std::string bytes = package();
+  host.put("/pkg/zelq-tv-install-0.3.1.tar.gz", bytes);
+  publish("v0.3.1", "/pkg/zelq-tv-install-0.3.1.tar.gz", sign(bytes));
+  SelfUpdater u = updater();
+
+  auto offer = run(u.check());
+  ASSERT_TRUE(offer) << offer.error();
+  ASSERT_TRUE(offer->has_value());
+  EXPECT_EQ((*offer)->version_text, "0.3.1");
+
+  std::vector<json::Json> events;
+  std::mutex mutex;
+  auto installed_ok = run(u.download_and_install([&](const json::Json& e) {
+    std::lock_guard lock(mutex);
+    events.push_back(e);
+  }));
+  ASSERT_TRUE(installed_ok) << installed_ok.error();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), json::Json::parse(R"({"event":"Started","data":{"contentLength":)"
+                                              + std::to_string(bytes.size()) + "}}"));
+  EXPECT_EQ(events.back(), json::Json::parse(R"({"event":"Finished"})"));
+  std::size_t sum = 0;
+  for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+    EXPECT_EQ(events[i]["event"], "Progress");
+    sum += events[i]["data"]["chunkLength"].get<std::size_t>();
+  }
+  EXPECT_EQ(sum, bytes.size());
+
+  EXPECT_EQ(running_version(), "0.3.1\n");
+  EXPECT_EQ(test::read_file(installed / "resources/version.txt"), "0.3.1");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(installed.parent_path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"zelq-tv-install"})
+      << "the old version and the staging folder are gone";
+
+  // The relaunched program proves it is the new version.
+  ::setenv("ZELQ_TEST_APP_REPORT", (dir / "relaunched").c_str(), 1);
+  ASSERT_TRUE(relaunch(u.settings()));
+  for (int i = 0; i < 200 && !fs::exists(dir / "relaunched"); ++i)
+    std::this_thread::sleep_for(10ms);
+  ::unsetenv("ZELQ_TEST_APP_REPORT");
+  EXPECT_EQ(test::read_file(dir / "relaunched"), "0.3.1\n");
+}
+
+TEST_F(SelfUpdateTest, NothingNewerIsNoUpdateAndIsNeverInstalled) {
+  const std::string bytes = package();
+  host.put("/pkg/p.tar.gz", bytes);
+  for (const std::string version : {"0.3.0", "0.2.9", "0.3.0-rc.1"}) {
+    publish(version, "/pkg/p.tar.gz", sign(bytes));
+    SelfUpdater u = updater();
+    auto offer = run(u.check());
+    ASSERT_TRUE(offer) << offer.error();
+    EXPECT_FALSE(offer->has_value()) << version;
+    EXPECT_FALSE(run(u.download_and_install([](const json::Json&) {}))) << version;
+    expect_untouched();
+  }
+}
+
+TEST_F(SelfUpdateTest, EveryFaultLeavesTheOldVersionRunning) {
+  struct Case {
+    std::string name;
+    std::string package_bytes;
+    std::string signature;  // empty: a valid one
+    std::string path = "/pkg/p.tar.gz";
+  };
+  const std::string good = package();
+  const std::vector<Case> cases = {
+      {"signature by another key", good, sign(good, "other")},
+      {"signature of other bytes", good, sign(good + "x")},
+      {"a \"../\" entry", package({{"zelq-tv-install-0.3.1/../escaped.txt", "x", ""}}), ""},
+      {"an absolute path", package({{"/tmp/zelq-update-escape.txt", "x", ""}}), ""},
+      {"package missing (404)", good, "", "/pkg/missing.tar.gz"},
+      {"stalled download", std::string(200'000, 'z'), "", "/slow/p.tar.gz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.path != "/pkg/missing.tar.gz") host.put(c.path, c.package_bytes);
+    publish("0.3.1", c.path, c.signature.empty() ? sign(c.package_bytes) : c.signature);
+    SelfUpdater u = updater();
+    ASSERT_TRUE(run(u.check()));
+    auto result = run(u.download_and_install([](const json::Json&) {}));
+    EXPECT_FALSE(result);
+    expect_untouched();
+  }
+  EXPECT_FALSE(fs::exists("/tmp/zelq-update-escape.txt"));
+}
+
+TEST_F(SelfUpdateTest, ADocumentOverPlainHttpIsRefused) {
+  host.put("/webos/installer/latest.json",
+           R"({"version":"0.3.1","url":"http://127.0.0.1/p.tar.gz","signature":"eA=="})");
+  EXPECT_FALSE(run(updater().check()));
+}
+
+}  // namespace
+}  // namespace zelq::app::updater
