@@ -12,7 +12,7 @@ packages=(
   libboost1.81-all-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libarchive-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool iproute2 procps
-  openssl minisign nginx-light
+  openssl minisign nginx-light openssh-server openssh-client
   # page tooling: Node for Vite/Vitest, Chromium for browser tests, ImageMagick for artwork
   nodejs npm chromium imagemagick librsvg2-bin
 )

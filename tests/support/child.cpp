@@ -1,63 +1,106 @@
 #include "support/child.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/readable_pipe.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/writable_pipe.hpp>
-#include <boost/asio/write.hpp>
-#include <boost/process/v2/environment.hpp>
-#include <boost/process/v2/process.hpp>
-#include <boost/process/v2/stdio.hpp>
 
 #include "infra/child_process.hpp"
 
 namespace zelq::test {
 
-namespace asio = boost::asio;
-namespace bp = boost::process::v2;
-
 ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::string& input, const EnvList& env,
                       std::chrono::milliseconds limit) {
-  const std::vector<std::string> environment = merged_environment(env);
-
-  asio::io_context ctx;
-  asio::writable_pipe in(ctx);
-  asio::readable_pipe out(ctx), err(ctx);
-  bp::process proc(ctx, program.string(), args, bp::process_stdio{in, out, err},
-                   bp::process_environment(environment));
-
+  // posix_spawn with every other descriptor closed in the child: a helper that leaves a daemon
+  // behind (a simulated TV, nginx) must not keep our pipes open.
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  const std::string path = program.string();
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = merged_environment(env);
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
   ChildResult result;
-  std::string out_buf, err_buf;
-  asio::async_write(in, asio::buffer(input), [&](auto, auto) { in.close(); });
-  asio::steady_timer timer(ctx, limit);
-  timer.async_wait([&](boost::system::error_code ec) {
-    if (ec) return;
-    result.timed_out = true;
-    boost::system::error_code ignored;
-    proc.terminate(ignored);
-    out.close();
-    err.close();
-  });
-  // Both pipes reach their end when the child (and anything it left holding them) is gone.
-  std::size_t open_pipes = 2;
-  auto drained = [&] {
-    if (--open_pipes == 0) timer.cancel();
-  };
-  asio::async_read(out, asio::dynamic_buffer(out_buf), [&](auto, auto) { drained(); });
-  asio::async_read(err, asio::dynamic_buffer(err_buf), [&](auto, auto) { drained(); });
-  ctx.run();
-  boost::system::error_code ec;
-  const int code = proc.wait(ec);
-  result.exit_code = result.timed_out ? -1 : code;
-  result.out = std::move(out_buf);
-  result.err = std::move(err_buf);
+  if (rc != 0) {
+    ::close(in[1]);
+    ::close(out[0]);
+    ::close(err[0]);
+    result.err = std::strerror(rc);
+    return result;
+  }
+
+  std::size_t written = 0;
+  int fds[3] = {in[1], out[0], err[0]};
+  if (input.empty()) {
+    ::close(fds[0]);
+    fds[0] = -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (fds[1] >= 0 || fds[2] >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      ::kill(-pid, SIGKILL);
+      break;
+    }
+    pollfd polls[3];
+    for (int i = 0; i < 3; ++i)
+      polls[i] = {fds[i], static_cast<short>(i == 0 ? POLLOUT : POLLIN), 0};
+    ::poll(polls, 3, static_cast<int>(std::min<long>(left.count(), 1000)));
+    if (fds[0] >= 0 && polls[0].revents) {
+      const ssize_t n = ::write(fds[0], input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if (n < 0 || written == input.size()) {
+        ::close(fds[0]);
+        fds[0] = -1;
+      }
+    }
+    for (int i = 1; i < 3; ++i) {
+      if (fds[i] < 0 || !polls[i].revents) continue;
+      char buffer[65536];
+      const ssize_t n = ::read(fds[i], buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 1 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+      } else {
+        ::close(fds[i]);
+        fds[i] = -1;
+      }
+    }
+  }
+  for (int fd : fds)
+    if (fd >= 0) ::close(fd);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exit_code = result.timed_out ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return result;
 }
 

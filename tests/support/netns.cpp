@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sched.h>
+#include <signal.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,7 +41,15 @@ NetNamespace::NetNamespace() {
 }
 
 NetNamespace::~NetNamespace() {
+  // Whatever still runs in it goes with it.
+  const auto pids = run_child("/usr/sbin/ip", {"netns", "pids", m_name}, "");
+  for (const std::string& pid : lines_of(pids.out))
+    if (!pid.empty()) ::kill(std::stoi(pid), SIGKILL);
   run_child("/usr/sbin/ip", {"netns", "del", m_name}, "");
+}
+
+void NetNamespace::add_peer_address(const std::string& cidr) const {
+  ip({"-n", m_name, "addr", "add", cidr, "dev", "v1"});
 }
 
 void NetNamespace::run(const std::function<void()>& fn) const {

@@ -27,6 +27,9 @@ class NetNamespace {
 
   const std::string& name() const { return m_name; }
 
+  // Another address in the namespace, on the far end of the veth pair (a television's).
+  void add_peer_address(const std::string& cidr) const;
+
   // Runs `fn` on a thread that has joined the namespace: the sockets it creates and the
   // processes it starts live there.
   void run(const std::function<void()>& fn) const;

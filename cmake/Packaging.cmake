@@ -1,0 +1,39 @@
+# Installing and packaging the application folder.
+#
+# Linux (built and tested here): the folder holds the executable and resources/ beside it;
+# `cmake --install` lays it out and CPack makes the .tar.gz that is also what the self-updater
+# installs (one top-level folder, which the updater accepts).
+# macOS (its build machine): a bundle, the executable in Contents/MacOS and the resource folder's
+# contents in Contents/Resources (MACOSX_BUNDLE), shipped as .app.tar.gz for the updater.
+# Windows (its build machine): the folder layout of Linux, wrapped by an installer whose
+# passive mode the updater runs.
+if(NOT ZELQ_BUILD_APP)
+  return()
+endif()
+
+if(APPLE)
+  set_target_properties(zelq-tv-install PROPERTIES
+    MACOSX_BUNDLE ON
+    MACOSX_BUNDLE_BUNDLE_NAME "ZELQ TV INSTALL"
+    MACOSX_BUNDLE_GUI_IDENTIFIER "com.vedozo.install"
+    MACOSX_BUNDLE_SHORT_VERSION_STRING "${PROJECT_VERSION}")
+  install(TARGETS zelq-tv-install BUNDLE DESTINATION .)
+  if(ZELQ_ASSEMBLE_RESOURCES)
+    install(DIRECTORY "${ZELQ_RESOURCES_DIR}/" DESTINATION "ZELQ TV INSTALL.app/Contents/Resources" USE_SOURCE_PERMISSIONS)
+  endif()
+else()
+  install(TARGETS zelq-tv-install RUNTIME DESTINATION .)
+  if(ZELQ_ASSEMBLE_RESOURCES)
+    install(DIRECTORY "${ZELQ_RESOURCES_DIR}" DESTINATION . USE_SOURCE_PERMISSIONS)
+  endif()
+endif()
+
+set(CPACK_PACKAGE_NAME "zelq-tv-install")
+set(CPACK_PACKAGE_VENDOR "ZELQ TV")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Instalador de ZELQ TV para Windows y macOS")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_GENERATOR "TGZ")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" _platform)
+set(CPACK_PACKAGE_FILE_NAME "zelq-tv-install-${PROJECT_VERSION}-${_platform}")
+include(CPack)
