@@ -81,6 +81,15 @@ void on_message(zelq::app::ShellControl& control, std::string_view text) {
     report(m.value("name", "?"), m.value("ok", false), m.value("detail", ""));
   } else if (type == "emit") {
     control.emit(m.value("event", ""), m.value("payload", Json()));
+  } else if (type == "shot") {
+    // The whole screen of the Xvfb display, as the user would see it.
+    const char* dir = std::getenv("ZELQ_SCREENSHOT_DIR");
+    const std::string name = m.value("name", "shot");
+    if (dir != nullptr
+        && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") == std::string::npos) {
+      const std::string command = "import -window root '" + std::string(dir) + "/" + name + ".png'";
+      report("screenshot " + name, std::system(command.c_str()) == 0, "");
+    }
   } else if (type == "native" && m.value("what", "") == "window") {
     check_window(control.frame());
   } else if (type == "done") {

@@ -14,17 +14,27 @@
     emit(event, payload) {
       send({ type: 'emit', event, payload });
     },
+    // A screenshot of the display, when the host was given a folder for them.
+    // The capture happens outside the page, so let the latest change reach the screen first.
+    async shot(name) {
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      await new Promise((resolve) => setTimeout(resolve, 250));
+      send({ type: 'shot', name });
+      await new Promise((resolve) => setTimeout(resolve, 400));
+    },
     nativeChecks(what) {
       send({ type: 'native', what });
     },
     done() {
       send({ type: 'done' });
     },
-    // Runs `fn`; it passes unless it throws or returns false. A returned string is the detail.
+    // Runs `fn`; it passes when it returns true (or nothing). Anything else it returns, or
+    // throws, fails it and is the detail.
     async check(name, fn) {
       try {
         const result = await fn();
-        this.report(name, result !== false, result === true ? '' : result);
+        const ok = result === true || result === undefined;
+        this.report(name, ok, ok ? '' : result);
       } catch (e) {
         this.report(name, false, (e && e.stack) || String(e));
       }

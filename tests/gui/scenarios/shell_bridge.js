@@ -19,8 +19,10 @@
     const logo = document.querySelector('.logo-pill img');
     return (await t.waitFor(() => logo && logo.complete && logo.naturalWidth === 2050)) || 'logo not loaded';
   });
-  await t.check('the wizard opens on the remembered television', () => {
-    const ip = document.querySelector('input[inputmode="decimal"]');
+  await t.check('the wizard opens on the remembered television', async () => {
+    const field = () => document.querySelector('input[inputmode="decimal"]');
+    await t.waitFor(() => field() && field().value);
+    const ip = field();
     return (ip && ip.value === '192.168.1.20') || 'ip field: ' + (ip && ip.value);
   });
   await t.check('content security policy is enforced', () => {
@@ -61,12 +63,13 @@
       return (typeof e === 'string' && e.includes('`passphrase`')) || String(e);
     }
   });
-  await t.check('updater answers not available', async () => {
+  await t.check('an unreachable update host is a failure value, not a hang', async () => {
+    // Nothing listens on this run's release host, so the check must come back with a reason.
     try {
-      await api.updater.check();
-      return 'resolved';
+      const update = await api.updater.check();
+      return 'resolved with ' + JSON.stringify(update);
     } catch (e) {
-      return e === 'not available' || String(e);
+      return (typeof e === 'string' && e.length > 0) || 'rejected with ' + JSON.stringify(e);
     }
   });
 

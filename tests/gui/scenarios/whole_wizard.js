@@ -1,0 +1,64 @@
+// The whole wizard in the real window: an LG install against the simulated LG television (real
+// webOS tools), then a Samsung install against the simulated Samsung tool, each from the brand
+// card to the success screen.
+(async () => {
+  if (!window.zelqTest) return;
+  const t = window.zelqTest;
+  await t.loaded;
+  const $ = (selector) => document.querySelector(selector);
+  const click = (selector) => $(selector).click();
+  const type = (input, value) => {
+    input.value = value;
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const primary = () => $('.actions .primary');
+
+  await t.check('the wizard opens on the brand step', async () => (await t.waitFor(() => $('.brand-card'), 20000)) || 'no brands');
+  await t.shot('01-brand');
+
+  await t.check('LG: from the brand card to the success screen', async () => {
+    document.querySelectorAll('.brand-card')[0].click();
+    await t.waitFor(() => $('.tutorial'));
+    await t.shot('02-lg-prepare');
+    primary().click();
+    await t.waitFor(() => $('input[inputmode="decimal"]'));
+    type($('input[inputmode="decimal"]'), '10.77.0.2');
+    type($('input[maxlength="6"]'), 'A1B2C3');
+    await t.shot('03-lg-connect');
+    await t.waitFor(() => !primary().disabled);
+    primary().click();
+    await t.waitFor(() => $('.steps li.on') && $('.steps li.on').textContent.includes('4'));
+    primary().click();
+    await t.waitFor(() => $('.progress'));
+    await t.shot('04-lg-installing');
+    if (!(await t.waitFor(() => $('.note.ok.big') || $('.note.err'), 90000))) return 'no outcome';
+    await t.shot('05-lg-done');
+    return $('.note.ok.big') ? true : 'failed: ' + $('.note.err').textContent;
+  });
+
+  await t.check('Samsung: from the brand card to the success screen', async () => {
+    // Back to the brand step, then Samsung.
+    for (let i = 0; i < 3; ++i) {
+      const back = [...document.querySelectorAll('.actions .ghost')].find((b) => !b.disabled && b.closest('.actions'));
+      back.click();
+      await t.sleep(100);
+    }
+    await t.waitFor(() => $('.brand-card'));
+    document.querySelectorAll('.brand-card')[1].click();
+    await t.waitFor(() => $('.big-ip'), 20000);
+    await t.shot('06-samsung-prepare');
+    primary().click();
+    await t.waitFor(() => $('.tvbtn'));
+    await t.shot('07-samsung-connect');
+    // The address typed for LG stays; the found television is chosen from the list.
+    $('.tvbtn').click();
+    await t.waitFor(() => $('input[inputmode="decimal"]').value === '192.168.77.40');
+    primary().click();
+    await t.waitFor(() => $('.steps li.on') && $('.steps li.on').textContent.includes('4'));
+    primary().click();
+    if (!(await t.waitFor(() => $('.note.ok.big') || $('.note.err'), 60000))) return 'no outcome';
+    await t.shot('08-samsung-done');
+    return $('.note.ok.big') ? true : 'failed: ' + $('.note.err').textContent;
+  });
+  t.done();
+})();
