@@ -6,6 +6,8 @@
 #
 #   lg-tv.sh up NAMESPACE STATE_DIR TV_IP PASSPHRASE   (returns once both ports answer)
 #   lg-tv.sh down STATE_DIR
+#   lg-tv.sh sweep PREFIX   (removes namespaces PREFIX<pid> whose process <pid> is gone, with
+#                            everything still running in them: what a killed run left behind)
 #
 # Fault switches are files: STATE/faults/{install-fail-once,install-fail,install-no-final-state,
 # launch-fail}, and STATE/webos_rsa.off (the key server switched off). What the TV did is in
@@ -54,6 +56,13 @@ CONFIG
   echo "the simulated TV did not start" >&2
   cat "$state/tv-init.log" "$state/sshd.log" >&2 2>/dev/null || true
   exit 1
+  ;;
+sweep)
+  for name in $(ip netns list | awk '{print $1}' | grep "^$2[0-9][0-9]*$" || true); do
+    kill -0 "${name#"$2"}" 2>/dev/null && continue
+    for pid in $(ip netns pids "$name" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
+    ip netns del "$name" 2>/dev/null || true
+  done
   ;;
 down)
   state=$2

@@ -11,6 +11,7 @@ if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null; then
   exit 77
 fi
 
+bash "$testbed/lg-tv/lg-tv.sh" sweep zelq-wiz-
 ns=zelq-wiz-$$
 dir=$(mktemp -d)
 chmod 755 "$dir"

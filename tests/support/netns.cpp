@@ -2,7 +2,10 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
@@ -20,6 +23,26 @@ void ip(const std::vector<std::string>& args) {
   if (r.exit_code != 0) throw std::runtime_error("ip failed: " + r.err);
 }
 
+void remove_namespace(const std::string& name) {
+  // Whatever still runs in it goes with it.
+  const auto pids = run_child("/usr/sbin/ip", {"netns", "pids", name}, "");
+  for (const std::string& pid : lines_of(pids.out))
+    if (!pid.empty()) ::kill(std::stoi(pid), SIGKILL);
+  run_child("/usr/sbin/ip", {"netns", "del", name}, "");
+}
+
+// A test killed outright (a CTest timeout) leaves its namespace and the daemons in it behind;
+// the next test process removes those whose owner is gone.
+void remove_orphans() {
+  const auto list = run_child("/usr/sbin/ip", {"netns", "list"}, "");
+  for (const std::string& line : lines_of(list.out)) {
+    const std::string name = line.substr(0, line.find(' '));
+    int owner = 0;
+    if (std::sscanf(name.c_str(), "zelq-t%d-", &owner) != 1 || owner <= 0) continue;
+    if (::kill(owner, 0) != 0 && errno == ESRCH) remove_namespace(name);
+  }
+}
+
 }  // namespace
 
 bool NetNamespace::available() {
@@ -27,6 +50,8 @@ bool NetNamespace::available() {
 }
 
 NetNamespace::NetNamespace() {
+  static std::once_flag swept;
+  std::call_once(swept, remove_orphans);
   static std::atomic<int> counter{0};
   m_name = "zelq-t" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   ip({"netns", "add", m_name});
@@ -41,11 +66,7 @@ NetNamespace::NetNamespace() {
 }
 
 NetNamespace::~NetNamespace() {
-  // Whatever still runs in it goes with it.
-  const auto pids = run_child("/usr/sbin/ip", {"netns", "pids", m_name}, "");
-  for (const std::string& pid : lines_of(pids.out))
-    if (!pid.empty()) ::kill(std::stoi(pid), SIGKILL);
-  run_child("/usr/sbin/ip", {"netns", "del", m_name}, "");
+  remove_namespace(m_name);
 }
 
 void NetNamespace::add_peer_address(const std::string& cidr) const {

@@ -1,6 +1,6 @@
 // The wizard's rules that need no screen: checks of what was typed, the stage lists and the
 // scan's effect on the address field.
-import type { ScanResult } from '../bridge';
+import type { ScanResult, UpdateInfo } from '../bridge';
 
 export type Brand = 'lg' | 'samsung';
 
@@ -42,4 +42,11 @@ export function shouldAutoScan(s: {
   scanFailed: boolean;
 }): boolean {
   return s.brand === 'samsung' && s.step >= 1 && s.scanResult === null && !s.scanning && !s.scanFailed;
+}
+
+// The update notice after a successful install: a notice that offered the version just installed
+// would go on telling the user to install it, so it now says they have it.
+export function afterInstall(info: UpdateInfo | null, installed: string): UpdateInfo | null {
+  if (info === null || !info.online || info.latest !== installed) return info;
+  return { ...info, installed, update_available: false };
 }

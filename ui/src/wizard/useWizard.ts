@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { invoke, listen, type InstallOutcome, type SavedTv, type ScanResult, type UpdateInfo } from '../bridge';
 import { preferredLanguage, type Lang } from '../i18n';
-import { type Brand, scanFill, shouldAutoScan, stagesOf } from './logic';
+import { afterInstall, type Brand, scanFill, shouldAutoScan, stagesOf } from './logic';
 
 export interface WizardState {
   language: Lang;
@@ -113,12 +113,13 @@ export function useWizard() {
       call.then(
         (outcome) =>
           alive.current &&
-          set({
+          set((prev) => ({
             busy: false,
             outcome,
             passInput: '',
             savedTv: { ip, installed_version: outcome.version, brand },
-          }),
+            updateInfo: afterInstall(prev.updateInfo, outcome.version),
+          })),
         (failure) => alive.current && set({ busy: false, failure: String(failure) }),
       );
     },

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { canProceed, ipValid, passValid, scanFill, shouldAutoScan, stageMarks } from '../../src/wizard/logic';
+import { afterInstall, canProceed, ipValid, passValid, scanFill, shouldAutoScan, stageMarks } from '../../src/wizard/logic';
 
 describe('address and passphrase checks', () => {
   it.each([
@@ -62,4 +62,15 @@ describe('scan', () => {
     expect(shouldAutoScan({ ...base, scanFailed: true })).toBe(false);
     expect(shouldAutoScan({ ...base, scanResult: { local_ip: '', tvs: [], blocked: false } })).toBe(false);
   });
+});
+
+describe('the update notice after an install', () => {
+  const offer = { online: true, latest: '1.4.0', installed: '1.3.0', update_available: true, notes: 'n' };
+  it('stops offering the version just installed', () =>
+    expect(afterInstall(offer, '1.4.0')).toEqual({ ...offer, installed: '1.4.0', update_available: false }));
+  it.each([
+    ['another version was installed (the shipped copy)', offer, 'incluida'],
+    ['the check was offline', { online: false, latest: null, update_available: false }, '1.4.0'],
+  ])('is kept when %s', (_, info, version) => expect(afterInstall(info, version)).toBe(info));
+  it('stays absent when no check was made', () => expect(afterInstall(null, '1.4.0')).toBeNull());
 });

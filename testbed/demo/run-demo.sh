@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Starts a testbed build of the application against stand-ins for the outside world, for a machine
+# with no television: a local release host at the build's default address (127.0.0.1:47831)
+# serving signed feeds for both televisions, a simulated Samsung tool that finds one television,
+# and, as root, a simulated LG television in a network namespace of its own (the application runs
+# inside it). Nothing outside BUILD_DIR/demo changes; the remembered television stays there too.
+# Usage: run-demo.sh BUILD_DIR [application options]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+testbed=$(dirname "$here")
+build=$(cd "$1" && pwd)
+shift
+
+keys=$build/testbed-keys
+port=47831
+lg_ip=10.77.0.2
+lg_passphrase=A1B2C3
+samsung_ip=192.168.77.40
+for needed in "$keys/feed.key" "$build/resources/payload/zelq-tv.ipk" "$build/zelq-tv-install"; do
+  [ -e "$needed" ] || { echo "run-demo: $needed is missing (a testbed build makes it)" >&2; exit 1; }
+done
+
+demo=$build/demo
+run=$(mktemp -d)
+chmod 755 "$run"
+ns=
+as_root=false
+[ "$(id -u)" -eq 0 ] && command -v ip >/dev/null && as_root=true
+
+app=
+cleanup() {
+  set +e
+  if [ -n "$app" ]; then
+    kill -TERM -- "-$app" 2>/dev/null
+    wait "$app" 2>/dev/null
+  fi
+  [ -f "$run/nginx.pid" ] && kill "$(cat "$run/nginx.pid")" 2>/dev/null || true
+  if [ -n "$ns" ]; then
+    bash "$testbed/lg-tv/lg-tv.sh" down "$run/tv" 2>/dev/null || true
+    for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
+    ip netns del "$ns" 2>/dev/null || true
+  fi
+  rm -rf "$run"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The application folder: the program with a resource folder beside it that holds this build's
+# runtime and LG package, and the simulated Samsung tool with a package of its own.
+mkdir -p "$demo/app/resources/samsung" "$demo/home"
+ln -f "$build/zelq-tv-install" "$demo/app/zelq-tv-install" 2>/dev/null ||
+  cp -f "$build/zelq-tv-install" "$demo/app/zelq-tv-install"
+ln -sfn "$build/resources/runtime" "$demo/app/resources/runtime"
+ln -sfn "$build/resources/payload" "$demo/app/resources/payload"
+cp -f "$testbed/fake-samsung/apps2samsung-cli-x64" "$demo/app/resources/samsung/"
+[ -f "$demo/app/resources/samsung/VADIZIVUZadado.wgt" ] ||
+  head -c 20000 /dev/urandom > "$demo/app/resources/samsung/VADIZIVUZadado.wgt"
+printf '2.4.0\n' > "$demo/app/resources/samsung/version.txt"
+
+# What the simulated Samsung tool answers: one television found, and an install that talks.
+cat > "$run/samsung.json" <<JSON
+{"scan":[{"lines":[{"out":"{\"ok\":true,\"tvs\":[{\"ip\":\"$samsung_ip\",\"developerMode\":true,\"ready\":true}],\"localIp\":\"192.168.77.1\",\"blockedByOs\":false}"}]}],
+ "install":[{"lines":[{"err":"Checking the TV","delayMs":600},{"err":"Installing on TV $samsung_ip","delayMs":1200},
+                      {"err":"Launching the app","delayMs":800}]}],
+ "installed":[{"lines":[{"out":"zelqIPTVpl.VADIZIVUZadado 2.5.0"}]}]}
+JSON
+
+# The release host: signed feeds naming newer packages than the shipped ones, and an installer
+# update document that offers nothing newer than this build.
+root=$run/www
+mkdir -p "$root/webos/installer" "$root/samsung" "$run/tmp"
+sign() {
+  openssl pkeyutl -sign -rawin -inkey "$keys/feed.key" -in "$1" | od -An -v -tx1 | tr -d ' \n' > "$1.sig"
+  echo >> "$1.sig"
+}
+publish() { # FEED_DIR APP_ID VERSION FILE
+  local name sha
+  name=zelq-tv-$3.${4##*.}
+  cp "$4" "$root/$1/$name"
+  sha=$(sha256sum "$4" | cut -d' ' -f1)
+  printf '{\n  "version": "%s",\n  "appId": "%s",\n  "url": "https://127.0.0.1:%s/%s/%s",\n  "sha256": "%s",\n  "notes": "Demo release"\n}\n' \
+    "$3" "$2" "$port" "$1" "$name" "$sha" > "$root/$1/latest.json"
+  sign "$root/$1/latest.json"
+}
+publish webos com.zelq.iptvplayer 1.4.0 "$build/resources/payload/zelq-tv.ipk"
+publish samsung zelqIPTVpl.VADIZIVUZadado 2.5.0 "$demo/app/resources/samsung/VADIZIVUZadado.wgt"
+version=$(sed -n 's/.*app_version = "\(.*\)";/\1/p' "$testbed/../config/app_config.hpp")
+printf '{"version":"%s","url":"https://127.0.0.1:%s/webos/installer/none.tar.gz","signature":"none"}\n' \
+  "$version" "$port" > "$root/webos/installer/latest.json"
+cat > "$run/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $run/nginx.pid;
+error_log $run/nginx-error.log warn;
+events { worker_connections 64; }
+http {
+  access_log off;
+  client_body_temp_path $run/tmp;
+  proxy_temp_path $run/tmp;
+  fastcgi_temp_path $run/tmp;
+  uwsgi_temp_path $run/tmp;
+  scgi_temp_path $run/tmp;
+  server {
+    listen 127.0.0.1:$port ssl;
+    ssl_certificate $keys/server.pem;
+    ssl_certificate_key $keys/server.key;
+    root $root;
+  }
+}
+CONF
+
+in_world=()
+if $as_root; then
+  bash "$testbed/lg-tv/lg-tv.sh" sweep zelq-demo-
+  ns=zelq-demo-$$
+  ip netns add "$ns"
+  ip -n "$ns" link set lo up
+  ip -n "$ns" link add v0 type veth peer name v1
+  ip -n "$ns" addr add 10.77.0.1/24 dev v0
+  ip -n "$ns" addr add "$lg_ip/24" dev v1
+  ip -n "$ns" link set v0 up
+  ip -n "$ns" link set v1 up
+  bash "$testbed/lg-tv/lg-tv.sh" up "$ns" "$run/tv" "$lg_ip" "$lg_passphrase"
+  in_world=(ip netns exec "$ns")
+fi
+"${in_world[@]}" nginx -e "$run/nginx-error.log" -c "$run/nginx.conf" 2>/dev/null &
+for _ in $(seq 50); do
+  "${in_world[@]}" bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null && break
+  sleep 0.1
+done
+
+display=$'\n'
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  display=$'\n  There is no display here: the window opens on a virtual one (Xvfb).\n'
+fi
+cat <<TEXT
+
+  No television is needed: this run uses simulated ones.
+    Release host  https://127.0.0.1:$port (a local one, this build's default address)
+    Samsung       "Find my TV" finds $samsung_ip (a simulated Samsung tool)
+TEXT
+if $as_root; then
+  cat <<TEXT
+    LG webOS      IP $lg_ip, passphrase $lg_passphrase (a simulated television, with LG's real
+                  webOS tools; it and this window share network namespace $ns)
+TEXT
+else
+  cat <<TEXT
+    LG webOS      not simulated: the simulated LG television needs root for a network namespace
+                  (run this command as root to include it)
+TEXT
+fi
+cat <<TEXT
+  The remembered television is kept in $demo/home.
+  To use a real television instead: bash scripts/run-app.sh --real
+$display
+TEXT
+
+launch=(env HOME="$demo/home" FAKE_SAMSUNG_SCENARIO="$run/samsung.json"
+  FAKE_SAMSUNG_LOG="$run/samsung.jsonl" "$demo/app/zelq-tv-install" "$@")
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  launch=(xvfb-run -a -s "-screen 0 1280x800x24" "${launch[@]}")
+fi
+# In the background and in a session of its own, so that a signal to this script is handled at
+# once and ends the window, the virtual display and everything else they started.
+setsid "${in_world[@]}" "${launch[@]}" &
+app=$!
+status=0
+wait "$app" || status=$?
+app=
+exit "$status"
