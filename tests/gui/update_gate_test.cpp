@@ -81,9 +81,7 @@ TEST_F(UpdateGateTest, AnUpdateShowsTheBarInstallsAndRelaunches) {
   const auto r = window(true);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("PASS an update shows the bar"), std::string::npos) << r.out;
-  for (int i = 0; i < 300 && !fs::exists(dir / "relaunched"); ++i)
-    std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(test::read_file(dir / "relaunched"), "0.3.1\n")
+  EXPECT_EQ(test::wait_for_line(dir / "relaunched", 5s), "0.3.1\n")
       << "the relaunched program is the new version";
 }
 

@@ -153,10 +153,9 @@ TEST_F(SelfUpdateTest, InstallsTheNewVersionAndRelaunchesIt) {
   // The relaunched program proves it is the new version.
   ::setenv("ZELQ_TEST_APP_REPORT", (dir / "relaunched").c_str(), 1);
   ASSERT_TRUE(relaunch(u.settings()));
-  for (int i = 0; i < 200 && !fs::exists(dir / "relaunched"); ++i)
-    std::this_thread::sleep_for(10ms);
+  const std::string report = test::wait_for_line(dir / "relaunched", 5s);
   ::unsetenv("ZELQ_TEST_APP_REPORT");
-  EXPECT_EQ(test::read_file(dir / "relaunched"), "0.3.1\n");
+  EXPECT_EQ(report, "0.3.1\n");
 }
 
 TEST_F(SelfUpdateTest, NothingNewerIsNoUpdateAndIsNeverInstalled) {

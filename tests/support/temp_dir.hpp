@@ -1,6 +1,7 @@
 // A fresh folder below the system temporary folder, removed with everything in it.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -23,5 +24,8 @@ class TempDir {
 // Writes `bytes` to `file`, creating its parent folders.
 void write_file(const std::filesystem::path& file, std::string_view bytes);
 std::string read_file(const std::filesystem::path& file);
+// The text of `file` once another process has written a whole line to it (or whatever it holds
+// when `limit` runs out).
+std::string wait_for_line(const std::filesystem::path& file, std::chrono::milliseconds limit);
 
 }  // namespace zelq::test
