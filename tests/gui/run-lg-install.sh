@@ -10,21 +10,16 @@ if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null; then
   exit 77
 fi
 
+source "$(dirname "$0")/netns.sh"
 ns=zelq-gui-$$
 dir=$(mktemp -d)
 cleanup() {
-  for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
-  ip netns del "$ns" 2>/dev/null || true
+  gui_netns_down "$ns"
   rm -rf "$dir"
 }
 trap cleanup EXIT
 
-ip netns add "$ns"
-ip -n "$ns" link set lo up
-ip -n "$ns" link add v0 type veth peer name v1
-ip -n "$ns" addr add 10.77.0.1/24 dev v0
-ip -n "$ns" link set v0 up
-ip -n "$ns" link set v1 up
+gui_netns_up "$ns" 10.77.0.1/24
 
 # The television's developer port: accepts and forgets.
 ip netns exec "$ns" "$node" -e \

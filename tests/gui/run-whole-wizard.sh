@@ -11,26 +11,20 @@ if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null; then
   exit 77
 fi
 
+source "$(dirname "$0")/netns.sh"
 bash "$testbed/lg-tv/lg-tv.sh" sweep zelq-wiz-
 ns=zelq-wiz-$$
 dir=$(mktemp -d)
 chmod 755 "$dir"
 cleanup() {
   bash "$testbed/lg-tv/lg-tv.sh" down "$dir/tv" 2>/dev/null || true
-  for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
-  ip netns del "$ns" 2>/dev/null || true
+  gui_netns_down "$ns"
   rm -rf "$dir"
 }
 trap cleanup EXIT
 
-ip netns add "$ns"
-ip -n "$ns" link set lo up
-ip -n "$ns" link add v0 type veth peer name v1
-ip -n "$ns" addr add 192.168.77.1/24 dev v0
-ip -n "$ns" addr add 10.77.0.1/24 dev v0
+gui_netns_up "$ns" 192.168.77.1/24 10.77.0.1/24
 ip -n "$ns" addr add 10.77.0.2/24 dev v1
-ip -n "$ns" link set v0 up
-ip -n "$ns" link set v1 up
 bash "$testbed/lg-tv/lg-tv.sh" up "$ns" "$dir/tv" 10.77.0.2 A1B2C3
 
 # This build's runtime and LG package, and the simulated Samsung tool with a package.

@@ -1,0 +1,19 @@
+# Sourced by the GUI runners: a network namespace of the test's own, with a veth pair kept inside
+# it so that addresses on both ends are reachable from within and nothing leaves the namespace.
+# gui_netns_up NS ADDR_ON_V0... ; gui_netns_down NS
+gui_netns_up() {
+  local ns=$1 addr
+  shift
+  ip netns add "$ns"
+  ip -n "$ns" link set lo up
+  ip -n "$ns" link add v0 type veth peer name v1
+  for addr in "$@"; do ip -n "$ns" addr add "$addr" dev v0; done
+  ip -n "$ns" link set v0 up
+  ip -n "$ns" link set v1 up
+}
+
+gui_netns_down() {
+  local pid
+  for pid in $(ip netns pids "$1" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
+  ip netns del "$1" 2>/dev/null || true
+}
