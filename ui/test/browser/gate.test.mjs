@@ -71,10 +71,9 @@ test('a check slower than 10 s gives way to the wizard at 10 s', async () => {
   const page = await openPage(browser, server, { update: 'hang' }, { clock: true });
   assert.equal(await heading(page), 'Buscando actualizaciones…');
   await shot(page, 'es-selfupdate-checking');
-  // The installed clock also runs on by itself, so leave a margin for the real time that passes.
-  await page.clock.runFor(9_000);
+  await page.clock.runFor(9_900);
   assert.equal(await page.locator('.shell').count(), 0);
-  await page.clock.runFor(2_000);
+  await page.clock.runFor(200);
   await wizardShown(page);
 });
 

@@ -102,7 +102,11 @@ function fakeShell(config) {
 export async function openPage(browser, server, config = {}, { locale = 'es-ES', clock = false } = {}) {
   const context = await browser.newContext({ locale, viewport: { width: 960, height: 700 } });
   const page = await context.newPage();
-  if (clock) await page.clock.install();
+  if (clock) {
+    // Paused from the start: page time moves only when the test runs it, however slow the machine.
+    await page.clock.install({ time: 0 });
+    await page.clock.pauseAt(1000);
+  }
   await page.addInitScript(fakeShell, config);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
