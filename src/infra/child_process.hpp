@@ -7,7 +7,9 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -57,6 +59,9 @@ class ChildProcess {
 
   struct PlatformState;  // what one operating system needs besides the pid
 
+  // Reaps the child if it has exited, never blocking; nothing while it still runs.
+  std::optional<std::expected<ExitStatus, std::error_code>> try_reap();
+
   int m_pid;
   bool m_reaped = false;
   boost::asio::readable_pipe m_out, m_err;
@@ -66,5 +71,10 @@ class ChildProcess {
 
 // The environment of a child: ours, with `extra` set on top (later pairs win).
 std::vector<std::string> merged_environment(const EnvPairs& extra);
+
+// The rule behind merged_environment, for the platform files: `current` holds "NAME=value"
+// entries and `same_name` compares names as the system does.
+std::vector<std::string> merge_environment(std::vector<std::string> current, const EnvPairs& extra,
+                                           bool (*same_name)(std::string_view, std::string_view));
 
 }  // namespace zelq

@@ -47,22 +47,10 @@ struct SpawnSetup {
 struct ChildProcess::PlatformState {};
 
 std::vector<std::string> merged_environment(const EnvPairs& extra) {
-  std::vector<std::string> out;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view entry = *e;
-    const std::string_view name = entry.substr(0, entry.find('='));
-    bool overridden = false;
-    for (const auto& [k, v] : extra) overridden = overridden || k == name;
-    if (!overridden) out.emplace_back(entry);
-  }
-  // Later pairs win over earlier ones with the same name.
-  for (std::size_t i = 0; i < extra.size(); ++i) {
-    bool later = false;
-    for (std::size_t j = i + 1; j < extra.size(); ++j)
-      later = later || extra[j].first == extra[i].first;
-    if (!later) out.push_back(extra[i].first + "=" + extra[i].second);
-  }
-  return out;
+  std::vector<std::string> current;
+  for (char** e = environ; *e != nullptr; ++e) current.emplace_back(*e);
+  return merge_environment(std::move(current), extra,
+                           [](std::string_view a, std::string_view b) { return a == b; });
 }
 
 std::expected<std::unique_ptr<ChildProcess>, std::string> ChildProcess::start(
@@ -125,6 +113,21 @@ ChildProcess::~ChildProcess() {
     while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
   }
+}
+
+std::optional<std::expected<ExitStatus, std::error_code>> ChildProcess::try_reap() {
+  int status = 0;
+  const int r = ::waitpid(m_pid, &status, WNOHANG);
+  if (r == m_pid) {
+    m_reaped = true;
+    ExitStatus exit;
+    exit.exited = WIFEXITED(status);
+    exit.code = exit.exited ? WEXITSTATUS(status) : -1;
+    return exit;
+  }
+  if (r < 0 && errno != EINTR)
+    return std::unexpected(std::error_code(errno, std::system_category()));
+  return std::nullopt;
 }
 
 void ChildProcess::kill_group() {

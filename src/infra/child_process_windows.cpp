@@ -1,3 +1,4 @@
+#include <string.h>
 #include <windows.h>
 
 #include <boost/asio/as_tuple.hpp>
@@ -39,22 +40,12 @@ std::vector<std::wstring> wide_environment(const EnvPairs& extra) {
 }  // namespace
 
 std::vector<std::string> merged_environment(const EnvPairs& extra) {
-  std::vector<std::string> out;
-  for (const auto& kv : bp::environment::current()) {
-    const std::string entry = kv.string();
-    const std::string name = entry.substr(0, entry.find('='));
-    bool overridden = false;
-    for (const auto& [k, v] : extra)
-      overridden = overridden || _stricmp(k.c_str(), name.c_str()) == 0;
-    if (!overridden) out.push_back(entry);
-  }
-  for (std::size_t i = 0; i < extra.size(); ++i) {
-    bool later = false;
-    for (std::size_t j = i + 1; j < extra.size(); ++j)
-      later = later || extra[j].first == extra[i].first;
-    if (!later) out.push_back(extra[i].first + "=" + extra[i].second);
-  }
-  return out;
+  std::vector<std::string> current;
+  for (const auto& kv : bp::environment::current()) current.push_back(kv.string());
+  // Windows variable names ignore case.
+  return merge_environment(std::move(current), extra, [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ::_strnicmp(a.data(), b.data(), a.size()) == 0;
+  });
 }
 
 struct ChildProcess::PlatformState {

@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/asio/as_tuple.hpp>
@@ -21,17 +20,7 @@ asio::awaitable<std::expected<ExitStatus, std::error_code>> ChildProcess::wait()
   if (fd < 0) co_return std::unexpected(std::error_code(errno, std::system_category()));
   asio::posix::stream_descriptor pidfd(executor, fd);
   for (;;) {
-    int status = 0;
-    const int r = ::waitpid(m_pid, &status, WNOHANG);
-    if (r == m_pid) {
-      m_reaped = true;
-      ExitStatus exit;
-      exit.exited = WIFEXITED(status);
-      exit.code = exit.exited ? WEXITSTATUS(status) : -1;
-      co_return exit;
-    }
-    if (r < 0 && errno != EINTR)
-      co_return std::unexpected(std::error_code(errno, std::system_category()));
+    if (auto reaped = try_reap()) co_return *reaped;
     auto [ec] = co_await pidfd.async_wait(asio::posix::stream_descriptor::wait_read,
                                           asio::as_tuple(asio::use_awaitable));
     if (ec) co_return std::unexpected(std::error_code(ec.value(), std::system_category()));

@@ -1,5 +1,7 @@
 #include "infra/process_runner.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <signal.h>
 
@@ -93,6 +95,17 @@ TEST(ProcessRunner, EnvironmentIsInheritedWithOverridesOnTop) {
   auto r = run({"env", "ZELQ_INHERITED", "env", "ZELQ_REPLACED", "env", "ZELQ_NEW"}, 10s,
                {{"ZELQ_REPLACED", "first"}, {"ZELQ_NEW", "n"}, {"ZELQ_REPLACED", "second"}});
   EXPECT_EQ(r, Result("kept\nsecond\nn\n"));
+}
+
+// The same rule where names ignore case, as on Windows: one variable, however it is spelled.
+TEST(MergeEnvironment, NamesThatIgnoreCase) {
+  auto ignore_case = [](std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b,
+                              [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+  };
+  EXPECT_EQ(
+      merge_environment({"Path=a", "HOME=h", "x=1=2"}, {{"PATH", "b"}, {"path", "c"}}, ignore_case),
+      (std::vector<std::string>{"HOME=h", "x=1=2", "path=c"}));
 }
 
 TEST(ProcessRunner, ArgumentsArriveUntouchedAndStdinIsEmpty) {
