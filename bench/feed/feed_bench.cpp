@@ -4,7 +4,6 @@
 //  - fetch_latest_from (manifest, signature, package, digest) of a 256 MiB package from the
 //    loopback nginx vs `curl -o /dev/null` on the same URL, and vs `curl | openssl dgst`,
 //    which like us both downloads and hashes.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,34 +21,16 @@
 #include "infra/crypto.hpp"
 #include "infra/payload.hpp"
 #include "infra/update_feed.hpp"
+#include "measure.hpp"
 #include "support/child.hpp"
 #include "support/release_host.hpp"
 
 namespace {
 
 using namespace zelq;
-using Clock = std::chrono::steady_clock;
+using namespace zelq::bench;
 constexpr std::size_t file_size = std::size_t{256} << 20;
 constexpr int runs = 5;
-
-double seconds_of(auto&& fn) {
-  const auto start = Clock::now();
-  fn();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> xs) {
-  std::ranges::sort(xs);
-  return xs[xs.size() / 2];
-}
-
-long peak_rss_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-  return -1;
-}
 
 // Writes `size` pseudo-random bytes in 1 MiB pieces (never all in memory); returns the digest.
 std::string write_random_file(const std::filesystem::path& file, std::size_t size) {

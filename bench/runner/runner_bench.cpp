@@ -1,12 +1,9 @@
 // The process runner's cost, side by side with the bare system calls in one run:
 //  - per run, ProcessRunner::run of /bin/true vs posix_spawn + waitpid of /bin/true;
 //  - capturing 200 MB of output vs `cat` copying the same stream into /dev/null.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
@@ -14,26 +11,14 @@
 #include <boost/asio/use_future.hpp>
 
 #include "infra/process_runner.hpp"
-
-extern char** environ;
+#include "measure.hpp"
 
 namespace {
 
 constexpr int spawns = 300;
 using namespace zelq;
-using Clock = std::chrono::steady_clock;
+using namespace zelq::bench;
 namespace asio = boost::asio;
-
-double seconds_of(auto&& fn) {
-  const auto start = Clock::now();
-  fn();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> xs) {
-  std::ranges::sort(xs);
-  return xs[xs.size() / 2];
-}
 
 std::expected<std::string, std::string> run(const char* program, std::vector<std::string> args) {
   asio::io_context io;
@@ -42,16 +27,6 @@ std::expected<std::string, std::string> run(const char* program, std::vector<std
       asio::use_future);
   io.run();
   return f.get();
-}
-
-void spawn_and_wait(const char* program, std::vector<const char*> argv) {
-  argv.insert(argv.begin(), program);
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, program, nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0)
-    throw std::runtime_error("posix_spawn failed");
-  int status = 0;
-  ::waitpid(pid, &status, 0);
 }
 
 }  // namespace

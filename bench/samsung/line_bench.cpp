@@ -1,13 +1,9 @@
 // The Samsung runner's line throughput: a tool printing a million short lines to standard error,
 // side by side with `wc -l` reading the same output from a pipe, and the memory it takes.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
@@ -15,27 +11,9 @@
 #include <boost/asio/use_future.hpp>
 
 #include "infra/samsung/samsung_cli.hpp"
+#include "measure.hpp"
 
-extern char** environ;
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> xs) {
-  std::ranges::sort(xs);
-  return xs[xs.size() / 2];
-}
-
-long peak_rss_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-  return -1;
-}
-
-}  // namespace
+using namespace zelq::bench;
 
 int main() {
   constexpr int rounds = 5;
@@ -45,30 +23,24 @@ int main() {
   std::size_t lines_seen = 0, bytes = 0;
   const long rss_before = peak_rss_kib();
   for (int r = 0; r < rounds; ++r) {
-    auto start = Clock::now();
-    boost::asio::io_context io;
-    std::size_t count = 0;
-    zelq::samsung::LineCallback on_line = [&count](std::string_view) {
-      ++count;
-      return false;
-    };
-    auto f = boost::asio::co_spawn(
-        io, cli.run({"1000000"}, std::chrono::minutes(5), std::nullopt, on_line),
-        boost::asio::use_future);
-    io.run();
-    auto out = f.get();
-    if (!out || !out->success) throw std::runtime_error("run failed");
-    ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    lines_seen = count;
-    bytes = out->stderr_text.size();
-
-    start = Clock::now();
+    ours.push_back(seconds_of([&] {
+      boost::asio::io_context io;
+      std::size_t count = 0;
+      zelq::samsung::LineCallback on_line = [&count](std::string_view) {
+        ++count;
+        return false;
+      };
+      auto f = boost::asio::co_spawn(
+          io, cli.run({"1000000"}, std::chrono::minutes(5), std::nullopt, on_line),
+          boost::asio::use_future);
+      io.run();
+      auto out = f.get();
+      if (!out || !out->success) throw std::runtime_error("run failed");
+      lines_seen = count;
+      bytes = out->stderr_text.size();
+    }));
     const std::string script = "'" + tool + "' 1000000 2>&1 >/dev/null | wc -l > /dev/null";
-    const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
-    pid_t pid = 0;
-    posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
-    waitpid(pid, nullptr, 0);
-    wc.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    wc.push_back(seconds_of([&] { spawn_and_wait("/bin/sh", {"-c", script.c_str()}); }));
   }
   const long rss_after = peak_rss_kib();
   std::printf("a tool printing 1,000,000 lines to standard error (median of %d)\n", rounds);
