@@ -10,6 +10,18 @@ namespace zelq::app::updater {
 
 namespace asio = boost::asio;
 
+SelfUpdaterSettings default_settings() {
+  InstalledApp app = installed_app();
+  return SelfUpdaterSettings{
+      .document_url = "https://" + std::string(config::release_host)
+                      + std::string(config::updater_document_path),
+      .public_key_file = crypto::base64_decode(config::updater_pubkey).value_or(""),
+      .current_version = std::string(config::app_version),
+      .app_dir = std::move(app.app_dir),
+      .executable = std::move(app.executable),
+  };
+}
+
 SelfUpdater::SelfUpdater(SelfUpdaterSettings settings, http::Client client)
     : m_settings(std::move(settings)), m_client(std::move(client)) {}
 

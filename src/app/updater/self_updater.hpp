@@ -28,6 +28,13 @@ struct SelfUpdaterSettings {
 // `settings` with the build's document address and key, this program's version and folder.
 SelfUpdaterSettings default_settings();
 
+// Where this program is installed: the folder an update replaces, and the program inside it.
+struct InstalledApp {
+  std::filesystem::path app_dir;
+  std::string executable;
+};
+InstalledApp installed_app();
+
 class SelfUpdater {
  public:
   SelfUpdater(SelfUpdaterSettings settings, http::Client client);

@@ -4,9 +4,6 @@
 
 #include "app/updater/archive_install.hpp"
 #include "app/updater/self_updater.hpp"
-#include "config/app_config.hpp"
-#include "config/build_settings.hpp"
-#include "infra/crypto.hpp"
 
 extern char** environ;
 
@@ -14,14 +11,10 @@ namespace zelq::app::updater {
 
 namespace fs = std::filesystem;
 
-SelfUpdaterSettings default_settings() {
+InstalledApp installed_app() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return SelfUpdaterSettings{
-      .document_url = "https://" + std::string(config::release_host)
-                      + std::string(config::updater_document_path),
-      .public_key_file = crypto::base64_decode(config::updater_pubkey).value_or(""),
-      .current_version = std::string(config::app_version),
+  return InstalledApp{
       .app_dir = exe.parent_path(),
       .executable = exe.filename().string(),
   };

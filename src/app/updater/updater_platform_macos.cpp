@@ -5,9 +5,6 @@
 
 #include "app/updater/archive_install.hpp"
 #include "app/updater/self_updater.hpp"
-#include "config/app_config.hpp"
-#include "config/build_settings.hpp"
-#include "infra/crypto.hpp"
 
 extern char** environ;
 
@@ -16,7 +13,7 @@ namespace zelq::app::updater {
 namespace fs = std::filesystem;
 
 // The application folder is the bundle (X.app), three levels above the executable.
-SelfUpdaterSettings default_settings() {
+InstalledApp installed_app() {
   uint32_t size = 0;
   _NSGetExecutablePath(nullptr, &size);
   std::vector<char> buffer(size + 1, '\0');
@@ -24,11 +21,7 @@ SelfUpdaterSettings default_settings() {
   std::error_code ec;
   const fs::path exe = fs::weakly_canonical(fs::path(buffer.data()), ec);
   const fs::path bundle = exe.parent_path().parent_path().parent_path();
-  return SelfUpdaterSettings{
-      .document_url = "https://" + std::string(config::release_host)
-                      + std::string(config::updater_document_path),
-      .public_key_file = crypto::base64_decode(config::updater_pubkey).value_or(""),
-      .current_version = std::string(config::app_version),
+  return InstalledApp{
       .app_dir = bundle,
       .executable = "Contents/MacOS/" + exe.filename().string(),
   };

@@ -2,9 +2,6 @@
 #include <windows.h>
 
 #include "app/updater/self_updater.hpp"
-#include "config/app_config.hpp"
-#include "config/build_settings.hpp"
-#include "infra/crypto.hpp"
 #include "infra/files.hpp"
 #include "infra/paths.hpp"
 #include "infra/uuid.hpp"
@@ -13,15 +10,11 @@ namespace zelq::app::updater {
 
 namespace fs = std::filesystem;
 
-SelfUpdaterSettings default_settings() {
+InstalledApp installed_app() {
   wchar_t buffer[32768];
   const DWORD n = GetModuleFileNameW(nullptr, buffer, 32768);
   const fs::path exe(std::wstring(buffer, n));
-  return SelfUpdaterSettings{
-      .document_url = "https://" + std::string(config::release_host)
-                      + std::string(config::updater_document_path),
-      .public_key_file = crypto::base64_decode(config::updater_pubkey).value_or(""),
-      .current_version = std::string(config::app_version),
+  return InstalledApp{
       .app_dir = exe.parent_path(),
       .executable = exe.filename().string(),
   };
