@@ -1,13 +1,11 @@
 // The release feed against a real nginx over TLS on loopback.
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
 #include "infra/crypto.hpp"
 #include "infra/update_feed.hpp"
 #include "support/release_host.hpp"
+#include "support/run_to_end.hpp"
 
 namespace zelq::update_feed {
 namespace {
@@ -30,10 +28,7 @@ class ReleaseFeedTest : public ::testing::Test {
 
   template <class T>
   T run(asio::awaitable<T> op) {
-    asio::io_context io;
-    auto future = asio::co_spawn(io, std::move(op), asio::use_future);
-    io.run();
-    return future.get();
+    return test::run_to_end(std::move(op));
   }
 
   ReleaseFeed feed(std::string_view dir, std::string_view app = webos_app) const {

@@ -1,10 +1,7 @@
 // The self-updater end to end: a "0.3.1" build of a tiny application, packaged and signed with
 // the minisign CLI, served by a real nginx, installed over an installed "0.3.0" folder, and
 // relaunched; then each fault, after which the old folder still runs and nothing is left.
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -13,6 +10,7 @@
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/release_host.hpp"
+#include "support/run_to_end.hpp"
 
 namespace zelq::app::updater {
 namespace {
@@ -92,10 +90,7 @@ class SelfUpdateTest : public ::testing::Test {
 
   template <class T>
   T run(asio::awaitable<T> op) {
-    asio::io_context io;
-    auto f = asio::co_spawn(io, std::move(op), asio::use_future);
-    io.run();
-    return f.get();
+    return test::run_to_end(std::move(op));
   }
 
   std::string running_version() const {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "infra/redacting_log.hpp"
+#include "support/run_to_end.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq {
@@ -28,12 +29,8 @@ const std::filesystem::path helper = ZELQ_TEST_CHILD_EXE;
 Result run(std::vector<std::string> args, std::chrono::milliseconds timeout = 10s,
            EnvPairs env = {}, std::vector<std::string> secrets = {},
            std::filesystem::path program = helper) {
-  asio::io_context io;
-  auto f = asio::co_spawn(
-      io, ProcessRunner::run(program, std::move(args), std::move(env), std::move(secrets), timeout),
-      asio::use_future);
-  io.run();
-  return f.get();
+  return test::run_to_end(
+      ProcessRunner::run(program, std::move(args), std::move(env), std::move(secrets), timeout));
 }
 
 // Gone, or a zombie waiting for its new parent to reap it.

@@ -1,7 +1,4 @@
 // The Samsung tool runner against a fake tool (a real child process), with short limits.
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
 #include "infra/json.hpp"
@@ -9,12 +6,12 @@
 #include "infra/samsung/samsung_cli.hpp"
 #include "support/child.hpp"
 #include "support/env_guard.hpp"
+#include "support/run_to_end.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq::samsung {
 namespace {
 
-namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using Result = std::expected<RunOutput, std::string>;
 
@@ -32,14 +29,11 @@ class SamsungRunnerTest : public ::testing::Test {
 
   Result run(std::chrono::milliseconds limit, std::optional<std::chrono::milliseconds> stall,
              std::vector<std::string> args = {"install"}) {
-    asio::io_context io;
     LineCallback on_line = [this](std::string_view line) {
       seen.emplace_back(line);
       return line.find("RECOGNISED") != std::string_view::npos;
     };
-    auto f = asio::co_spawn(io, cli.run(std::move(args), limit, stall, on_line), asio::use_future);
-    io.run();
-    return f.get();
+    return test::run_to_end(cli.run(std::move(args), limit, stall, on_line));
   }
 
   // A tool line every `every_ms` for `count` lines on standard error.
