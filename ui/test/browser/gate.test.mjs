@@ -1,18 +1,10 @@
 // The start-up self-update screen in a real browser.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch, openPage, serve, shot } from './harness.mjs';
+import { openPage, shot, useBrowser } from './harness.mjs';
 
-let browser, server;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+useBrowser();
 
 const heading = (page) => page.locator('.self-update h1').textContent();
 const line = (page) => page.locator('.self-update .muted').textContent();
@@ -20,7 +12,7 @@ const barWidth = (page) => page.locator('.self-update-bar > div').evaluate((el) 
 const wizardShown = (page) => page.locator('.shell').waitFor({ timeout: 5000 });
 
 test('no update: the wizard comes, no bar is ever drawn', async () => {
-  const page = await openPage(browser, server, { update: null });
+  const page = await openPage({ update: null });
   await page.evaluate(() => {
     window.__barSeen = false;
     new MutationObserver(() => {
@@ -33,7 +25,7 @@ test('no update: the wizard comes, no bar is ever drawn', async () => {
 });
 
 test('an update shows its version and the progress arithmetic, then restarts', async () => {
-  const page = await openPage(browser, server, { update: { version: '0.4.0' } }, { locale: 'es-AR' });
+  const page = await openPage({ update: { version: '0.4.0' } }, { locale: 'es-AR' });
   await page.locator('.self-update-bar').waitFor();
   assert.equal(await heading(page), 'Actualizando ZELQ TV INSTALL a la versión 0.4.0…');
   assert.equal(await line(page), '0% · No cierres el programa. Se volverá a abrir solo al terminar.');
@@ -54,7 +46,7 @@ test('an update shows its version and the progress arithmetic, then restarts', a
 });
 
 test('without a content length the bar waits for the finish event', async () => {
-  const page = await openPage(browser, server, { update: { version: '0.4.0' } }, { locale: 'en-US' });
+  const page = await openPage({ update: { version: '0.4.0' } }, { locale: 'en-US' });
   await page.locator('.self-update-bar').waitFor();
   assert.equal(await heading(page), 'Updating ZELQ TV INSTALL to version 0.4.0…');
   await page.evaluate(() => {
@@ -68,7 +60,7 @@ test('without a content length the bar waits for the finish event', async () => 
 });
 
 test('a check slower than 10 s gives way to the wizard at 10 s', async () => {
-  const page = await openPage(browser, server, { update: 'hang' }, { clock: true });
+  const page = await openPage({ update: 'hang' }, { clock: true });
   assert.equal(await heading(page), 'Buscando actualizaciones…');
   await shot(page, 'es-selfupdate-checking');
   await page.clock.runFor(9_900);
@@ -78,7 +70,7 @@ test('a check slower than 10 s gives way to the wizard at 10 s', async () => {
 });
 
 test('a failure after the bar appeared gives the wizard', async () => {
-  const page = await openPage(browser, server, { update: { version: '0.4.0' } });
+  const page = await openPage({ update: { version: '0.4.0' } });
   await page.locator('.self-update-bar').waitFor();
   await page.evaluate(() => {
     __fake.updaterEvent({ event: 'Started', data: { contentLength: 10 } });

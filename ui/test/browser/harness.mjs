@@ -5,6 +5,8 @@ import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { after, before } from 'node:test';
+
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -98,8 +100,22 @@ function fakeShell(config) {
   };
 }
 
+let browser, server;
+
+// One browser and one page server for a test file, from its first test to its last.
+export function useBrowser() {
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+}
+
 // A page of the built app with the fake shell, in `locale` ("es-ES", "en-US", ...).
-export async function openPage(browser, server, config = {}, { locale = 'es-ES', clock = false } = {}) {
+export async function openPage(config = {}, { locale = 'es-ES', clock = false } = {}) {
   const context = await browser.newContext({ locale, viewport: { width: 960, height: 700 } });
   const page = await context.newPage();
   if (clock) {

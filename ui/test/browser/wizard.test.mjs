@@ -1,19 +1,11 @@
 // The wizard in a real browser with a fake shell: both brands to success and to failure, in both
 // languages, the scan cases, the exact calls, keyboard use, and axe-core on every step.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { axeViolations, calls, launch, openPage, serve, shot } from './harness.mjs';
+import { axeViolations, calls, openPage, shot, useBrowser } from './harness.mjs';
 
-let browser, server;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+useBrowser();
 
 const nothingSaved = { resolve: { ip: '', installed_version: null, brand: null } };
 const currentStep = (page) => page.locator('.steps li.on').textContent();
@@ -21,7 +13,7 @@ const progressLines = (page) => page.locator('.progress li').allTextContents();
 const text = (page, selector) => page.locator(selector).first().textContent();
 
 async function open(answers, locale) {
-  const page = await openPage(browser, server, { update: null, answers }, { locale });
+  const page = await openPage({ update: null, answers }, { locale });
   await page.locator('.shell').waitFor();
   return page;
 }
