@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "commands/arguments.hpp"
 #include "commands/command_bodies.hpp"
@@ -64,7 +65,9 @@ bool CommandRegistry::dispatch(std::string_view name, const json::Json& args,
   auto task = [](Services services, std::string_view command, json::Json args) -> Task {
     co_return co_await run_async(services, command, std::move(args));
   };
-  asio::co_spawn(m_services.runtime, task(m_services, *known, args),
+  // Each command on a strand of its own: the runtime has several threads, and the awaitable
+  // operators (a run racing its time limit) must not complete and cancel on two at once.
+  asio::co_spawn(asio::make_strand(m_services.runtime), task(m_services, *known, args),
                  [respond = std::move(respond)](std::exception_ptr error, Reply reply) {
                    if (error)
                      respond(std::unexpected(escaped_failure(error)));
