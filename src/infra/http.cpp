@@ -20,50 +20,45 @@ using Result = std::expected<std::string, std::string>;
 constexpr std::size_t large_body = std::size_t{4} << 20;
 
 struct Transfer {
+  CURL* handle;
   std::size_t max_body;
   const std::atomic<bool>* stop;
   const ProgressListener* progress;
   std::string body = {};
   bool too_large = false;
-  std::optional<std::size_t> announced = {};  // Content-Length of the final response
   bool started = false;
 };
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
+// The Content-Length of the final response (after any redirect), when it has one.
+std::optional<std::size_t> announced_length(CURL* h) {
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+    return std::nullopt;
+  return static_cast<std::size_t>(length);
+}
+
+void start(Transfer& t) {
+  t.started = true;
+  const auto length = announced_length(t.handle);
   // The body is reserved once from the announced length, so a large package is not copied
   // through a chain of reallocations.
-  auto* t = static_cast<Transfer*>(user);
-  const std::string_view line(data, size * count);
-  constexpr std::string_view name = "content-length:";
-  if (line.size() > name.size()) {
-    bool match = true;
-    for (std::size_t i = 0; i < name.size() && match; ++i)
-      match = std::tolower(static_cast<unsigned char>(line[i])) == name[i];
-    if (match) {
-      const unsigned long long n = std::strtoull(line.data() + name.size(), nullptr, 10);
-      t->announced = static_cast<std::size_t>(n);
-      if (n > 0 && n <= t->max_body && t->body.empty()) {
-        t->body.reserve(static_cast<std::size_t>(n));
-        if (n >= large_body) platform::advise_large_buffer(t->body.data(), t->body.capacity());
-      }
-    }
+  if (length && *length > 0 && *length <= t.max_body) {
+    t.body.reserve(*length);
+    if (*length >= large_body) platform::advise_large_buffer(t.body.data(), t.body.capacity());
   }
-  return size * count;
+  if (t.progress->on_start) t.progress->on_start(length);
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
+  if (!t->started) start(*t);
   if (t->body.size() + n > t->max_body) {
     t->too_large = true;
     return 0;  // makes curl abort the transfer
   }
   t->body.append(data, n);
-  if (t->progress) {
-    if (!t->started && t->progress->on_start) t->progress->on_start(t->announced);
-    t->started = true;
-    if (t->progress->on_chunk) t->progress->on_chunk(n);
-  }
+  if (t->progress->on_chunk) t->progress->on_chunk(n);
   return n;
 }
 
@@ -86,11 +81,11 @@ CURLcode add_extra_ca(CURL*, void* ssl_ctx, void*) {
 }
 
 Result perform(const std::string& url, std::size_t max_body, const std::atomic<bool>* stop,
-               const Timeouts& timeouts, const ProgressListener* progress) {
+               const Timeouts& timeouts, const ProgressListener& progress) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
   if (!handle) return std::unexpected(std::string("curl_easy_init failed"));
   CURL* h = handle.get();
-  Transfer t{.max_body = max_body, .stop = stop, .progress = progress};
+  Transfer t{.handle = h, .max_body = max_body, .stop = stop, .progress = &progress};
   char error[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -105,8 +100,6 @@ Result perform(const std::string& url, std::size_t max_body, const std::atomic<b
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, timeouts.low_speed_bytes);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.low_speed_time.count()));
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body));
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -122,7 +115,7 @@ Result perform(const std::string& url, std::size_t max_body, const std::atomic<b
                            + std::to_string(max_body) + " bytes");
   if (code != CURLE_OK)
     return std::unexpected(std::string(error[0] != '\0' ? error : curl_easy_strerror(code)));
-  if (progress && !t.started && progress->on_start) progress->on_start(t.announced);
+  if (!t.started) start(t);  // an empty body
   return std::move(t.body);
 }
 
@@ -139,18 +132,11 @@ Client::Client(boost::asio::thread_pool::executor_type blocking, const std::atom
   global_init();
 }
 
-boost::asio::awaitable<Result> Client::get(std::string url, std::size_t max_body) const {
-  auto work = [url = std::move(url), max_body, stop = m_stop, timeouts = m_timeouts] {
-    return perform(url, max_body, stop, timeouts, nullptr);
-  };
-  co_return co_await run_blocking<Result>(m_blocking, std::move(work));
-}
-
 boost::asio::awaitable<Result> Client::get(std::string url, std::size_t max_body,
                                            ProgressListener progress) const {
   auto work = [url = std::move(url), max_body, stop = m_stop, timeouts = m_timeouts,
                progress = std::move(progress)] {
-    return perform(url, max_body, stop, timeouts, &progress);
+    return perform(url, max_body, stop, timeouts, progress);
   };
   co_return co_await run_blocking<Result>(m_blocking, std::move(work));
 }

@@ -44,10 +44,8 @@ class Client {
   explicit Client(boost::asio::thread_pool::executor_type blocking,
                   const std::atomic<bool>* stop = nullptr, Timeouts timeouts = {});
 
-  boost::asio::awaitable<std::expected<std::string, std::string>> get(std::string url,
-                                                                      std::size_t max_body) const;
   boost::asio::awaitable<std::expected<std::string, std::string>> get(
-      std::string url, std::size_t max_body, ProgressListener progress) const;
+      std::string url, std::size_t max_body, ProgressListener progress = {}) const;
 
   boost::asio::thread_pool::executor_type blocking_executor() const { return m_blocking; }
 

@@ -64,6 +64,24 @@ TEST_F(ReleaseFeedTest, GoodFeedGivesTheManifestAndTheExactBytes) {
                                                        "/packages/zelq-2.0.1.ipk"}));
 }
 
+// What a download announces before its first piece is the final response's length, after a
+// redirect too; nothing when that response comes without one.
+TEST_F(ReleaseFeedTest, AnnouncedLengthIsTheFinalResponses) {
+  host.put("/sized/pkg.ipk", package);
+  host.put("/unsized/pkg.ipk", package);
+  const std::pair<std::string, std::optional<std::size_t>> cases[] = {
+      {"/to-https/sized/pkg.ipk", package.size()}, {"/to-https/unsized/pkg.ipk", std::nullopt}};
+  for (const auto& [path, expected] : cases) {
+    std::vector<std::optional<std::size_t>> announced;
+    http::ProgressListener listener;
+    listener.on_start = [&](std::optional<std::size_t> length) { announced.push_back(length); };
+    auto body = run(client.get(host.url(path), http::package_cap, listener));
+    ASSERT_TRUE(body) << path << ": " << body.error();
+    EXPECT_EQ(*body, package) << path;
+    EXPECT_EQ(announced, std::vector{expected}) << path;
+  }
+}
+
 TEST_F(ReleaseFeedTest, UpperCaseDigestAndRedirectsWithinHttpsAreFine) {
   std::string upper = digest(package);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
