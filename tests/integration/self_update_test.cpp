@@ -196,6 +196,27 @@ TEST_F(SelfUpdateTest, EveryFaultLeavesTheOldVersionRunning) {
   EXPECT_FALSE(fs::exists("/tmp/zelq-update-escape.txt"));
 }
 
+// Only the program's own folder (its resources/ beside it) is ever swapped: a shared bin/ with the
+// resources under ../share is not, and such an installation does not even ask for updates.
+TEST_F(SelfUpdateTest, OnlyASelfContainedFolderIsUpdated) {
+  EXPECT_EQ(self_contained_folder(installed / "zelq-tv-install").app_dir, installed);
+  fs::create_directories(dir / "prefix/bin");
+  fs::create_directories(dir / "prefix/share/zelq-tv-install");
+  EXPECT_TRUE(self_contained_folder(dir / "prefix/bin/zelq-tv-install").app_dir.empty());
+  EXPECT_TRUE(self_contained_folder({}).app_dir.empty());
+
+  const std::string bytes = package();
+  host.put("/pkg/p.tar.gz", bytes);
+  publish("0.3.1", "/pkg/p.tar.gz", sign(bytes));
+  SelfUpdaterSettings settings = updater().settings();
+  settings.app_dir.clear();
+  SelfUpdater u(settings, client);
+  EXPECT_FALSE(run(u.check()));
+  EXPECT_FALSE(run(u.download_and_install([](const json::Json&) {})));
+  EXPECT_TRUE(host.requests().empty());
+  expect_untouched();
+}
+
 TEST_F(SelfUpdateTest, ADocumentOverPlainHttpIsRefused) {
   host.put("/webos/installer/latest.json",
            R"({"version":"0.3.1","url":"http://127.0.0.1/p.tar.gz","signature":"eA=="})");

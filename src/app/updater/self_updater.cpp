@@ -22,10 +22,18 @@ SelfUpdaterSettings default_settings() {
   };
 }
 
+InstalledApp self_contained_folder(const std::filesystem::path& exe) {
+  std::error_code ec;
+  if (exe.empty() || !std::filesystem::is_directory(exe.parent_path() / "resources", ec)) return {};
+  return InstalledApp{.app_dir = exe.parent_path(), .executable = exe.filename().string()};
+}
+
 SelfUpdater::SelfUpdater(SelfUpdaterSettings settings, http::Client client)
     : m_settings(std::move(settings)), m_client(std::move(client)) {}
 
 asio::awaitable<std::expected<std::optional<UpdateOffer>, std::string>> SelfUpdater::check() {
+  if (m_settings.app_dir.empty())
+    co_return std::unexpected(std::string("this installation is not updated by the program"));
   auto body = co_await m_client.get(m_settings.document_url, http::document_cap);
   if (!body) co_return std::unexpected(body.error());
   auto offer = parse_update_document(*body, platform_key());

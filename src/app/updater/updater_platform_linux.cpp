@@ -13,11 +13,7 @@ namespace fs = std::filesystem;
 
 InstalledApp installed_app() {
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return InstalledApp{
-      .app_dir = exe.parent_path(),
-      .executable = exe.filename().string(),
-  };
+  return self_contained_folder(fs::read_symlink("/proc/self/exe", ec));
 }
 
 // The package is a .tar.gz of the application folder.
