@@ -18,11 +18,16 @@ std::expected<void, std::string> write_new(const std::filesystem::path& file,
     if (n < 0) {
       const int error = errno;
       ::close(fd);
+      ::unlink(file.c_str());  // ours: it was created above
       return std::unexpected(std::generic_category().message(error));
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) return std::unexpected(std::generic_category().message(errno));
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(file.c_str());
+    return std::unexpected(std::generic_category().message(error));
+  }
   return {};
 }
 

@@ -19,6 +19,7 @@ std::expected<void, std::string> write_new(const std::filesystem::path& file,
     if (!::WriteFile(h, bytes.data() + done, chunk, &n, nullptr)) {
       const DWORD error = ::GetLastError();
       ::CloseHandle(h);
+      ::DeleteFileW(file.c_str());  // ours: it was created above
       return std::unexpected(std::system_category().message(static_cast<int>(error)));
     }
     done += n;

@@ -1,5 +1,7 @@
 #include "infra/files.hpp"
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,22 @@ TEST(WriteNew, NeverFollowsOrReusesWhatIsAlreadyThere) {
   EXPECT_FALSE(fs::exists(tmp / "nowhere"));
   EXPECT_FALSE(files::write_new(tmp / "target", "evil"));
   EXPECT_EQ(test::read_file(tmp / "target"), "precious");
+}
+
+// A full disk part-way through (here a file size limit) leaves no half-written file behind.
+TEST(WriteNew, AFailedWriteRemovesWhatItCreated) {
+  test::TempDir tmp;
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto written = files::write_new(tmp / "p.ipk", std::string(64 * 1024, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(fs::exists(tmp / "p.ipk"));
 }
 
 TEST(PrivateDir, ExclusiveCreationRefusesAnExistingName) {
