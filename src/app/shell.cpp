@@ -89,6 +89,8 @@ class ShellApp final : public wxApp {
     } catch (...) {
       fatal("excepción desconocida");
     }
+    // exit() skips OnExit: running tools and session folders are ended here first.
+    if (m_runtime) m_runtime->shutdown();
     std::exit(1);
   }
 

@@ -39,12 +39,18 @@ struct WriterCloser {
   void operator()(archive* a) const { archive_write_free(a); }
 };
 
+// libarchive's description of its last failure; it may have none.
+std::string error_of(archive* a) {
+  const char* text = archive_error_string(a);
+  return text != nullptr ? text : "unreadable";
+}
+
 Result unpack(std::string_view bytes, const fs::path& into) {
   std::unique_ptr<archive, ReaderCloser> in(archive_read_new());
   archive_read_support_filter_gzip(in.get());
   archive_read_support_format_tar(in.get());
   if (archive_read_open_memory(in.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
-    return failure(archive_error_string(in.get()) ? archive_error_string(in.get()) : "unreadable");
+    return failure(error_of(in.get()));
   std::unique_ptr<archive, WriterCloser> out(archive_write_disk_new());
   // libarchive's own guards too, behind ours (entries are given their absolute place below, in
   // a folder whose path holds no link).
@@ -69,22 +75,19 @@ Result unpack(std::string_view bytes, const fs::path& into) {
       archive_entry_copy_hardlink(entry, (into / hard).c_str());
     }
     archive_entry_copy_pathname(entry, (into / name).c_str());
-    if (archive_write_header(out.get(), entry) != ARCHIVE_OK)
-      return failure(archive_error_string(out.get()));
+    if (archive_write_header(out.get(), entry) != ARCHIVE_OK) return failure(error_of(out.get()));
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     while ((rc = archive_read_data_block(in.get(), &block, &size, &offset)) == ARCHIVE_OK) {
       if (archive_write_data_block(out.get(), block, size, offset) != ARCHIVE_OK)
-        return failure(archive_error_string(out.get()));
+        return failure(error_of(out.get()));
     }
-    if (rc != ARCHIVE_EOF) return failure(archive_error_string(in.get()));
-    if (archive_write_finish_entry(out.get()) != ARCHIVE_OK)
-      return failure(archive_error_string(out.get()));
+    if (rc != ARCHIVE_EOF) return failure(error_of(in.get()));
+    if (archive_write_finish_entry(out.get()) != ARCHIVE_OK) return failure(error_of(out.get()));
   }
-  if (rc != ARCHIVE_EOF)
-    return failure(archive_error_string(in.get()) ? archive_error_string(in.get()) : "unreadable");
-  if (archive_write_close(out.get()) != ARCHIVE_OK) return failure(archive_error_string(out.get()));
+  if (rc != ARCHIVE_EOF) return failure(error_of(in.get()));
+  if (archive_write_close(out.get()) != ARCHIVE_OK) return failure(error_of(out.get()));
   return {};
 }
 
