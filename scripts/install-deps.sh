@@ -40,6 +40,14 @@ if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The page's build tool (Vite 7) needs Node 20.19 or newer; Debian 12's own nodejs is 18.
+if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number);
+              process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
+  echo "Node $(node --version) is too old: install Node.js 20.19 or newer (for example from" \
+    "NodeSource), then run this again." >&2
+  exit 1
+fi
+
 # The page's npm packages, from the lockfile; reinstalled only when the lockfile changed.
 ui=$(cd "$(dirname "$0")/../ui" && pwd)
 if [ ! -f "$ui/node_modules/.package-lock.json" ] || [ "$ui/package-lock.json" -nt "$ui/node_modules/.package-lock.json" ]; then
