@@ -11,6 +11,7 @@ if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null; then
 fi
 
 source "$(dirname "$0")/netns.sh"
+bash "$testbed/lg-tv/lg-tv.sh" sweep zelq-gui-  # namespaces of runs killed outright
 ns=zelq-gui-$$
 dir=$(mktemp -d)
 cleanup() {

@@ -1,9 +1,9 @@
 // The page's start-up gate against the real self-updater in the real window under Xvfb.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
+#include "support/minisign_key.hpp"
 #include "support/release_host.hpp"
 
 namespace zelq {
@@ -15,33 +15,22 @@ using namespace std::chrono_literals;
 class UpdateGateTest : public ::testing::Test {
  protected:
   test::TempDir dir;
+  test::MinisignKey key{dir.path(), "k"};
   test::ReleaseHost host;
   fs::path app = dir / "install" / "zelq-tv-install";
 
   void SetUp() override {
     fs::create_directories(app);
     fs::copy_file(ZELQ_TEST_APP_OLD, app / "zelq-tv-install");
-    auto r = test::run_child(
-        "/usr/bin/minisign",
-        {"-G", "-W", "-p", (dir / "k.pub").string(), "-s", (dir / "k.key").string()}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.err;
   }
 
   void offer(const std::string& version) const {
     const std::string bytes =
         test::tar_gz({{"zelq-tv-install", test::read_file(ZELQ_TEST_APP_NEW), ""}});
     host.put("/p.tar.gz", bytes);
-    test::write_file(dir / "p.tar.gz", bytes);
-    test::run_child("/usr/bin/minisign",
-                    {"-S", "-s", (dir / "k.key").string(), "-m", (dir / "p.tar.gz").string()}, "");
-    const std::string sig = test::read_file(dir / "p.tar.gz.minisig");
-    std::string b64(4 * ((sig.size() + 2) / 3) + 1, '\0');
-    b64.resize(static_cast<std::size_t>(EVP_EncodeBlock(
-        reinterpret_cast<unsigned char*>(b64.data()),
-        reinterpret_cast<const unsigned char*>(sig.data()), static_cast<int>(sig.size()))));
     host.put("/webos/installer/latest.json", R"({"version":")" + version + R"(","url":")"
                                                  + host.url("/p.tar.gz") + R"(","signature":")"
-                                                 + b64 + "\"}");
+                                                 + test::base64(key.sign(bytes)) + "\"}");
   }
 
   test::ChildResult window(bool allow_close) const {
@@ -56,7 +45,7 @@ class UpdateGateTest : public ::testing::Test {
                                      "--updater-document",
                                      host.url("/webos/installer/latest.json"),
                                      "--updater-key",
-                                     (dir / "k.pub").string(),
+                                     key.pub_file().string(),
                                      "--app-dir",
                                      app.string()};
     if (allow_close) args.push_back("--allow-close");

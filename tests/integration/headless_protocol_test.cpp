@@ -93,10 +93,11 @@ TEST_F(HeadlessTest, CheckUpdateRunsWithAMissingOrNullBrand) {
                "\n"
                R"({"id":2,"cmd":"check_update","args":{"brand":null}})"
                "\n");
-  for (const auto& [id, reply] : by_id(r.out)) {
-    EXPECT_FALSE(reply.contains("err") && reply["err"].get<std::string>().starts_with("invalid"))
-        << reply.dump();
-  }
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const auto replies = by_id(r.out);
+  ASSERT_EQ(replies.size(), 2u) << r.out;
+  for (const auto& [id, reply] : replies)
+    EXPECT_TRUE(reply.contains("ok")) << reply.dump();  // never refused for its arguments
 }
 
 TEST_F(HeadlessTest, RejectsUnknownOptions) {

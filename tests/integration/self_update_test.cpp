@@ -3,12 +3,12 @@
 // relaunched; then each fault, after which the old folder still runs and nothing is left.
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "app/updater/self_updater.hpp"
 #include "infra/crypto.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
+#include "support/minisign_key.hpp"
 #include "support/release_host.hpp"
 #include "support/run_to_end.hpp"
 
@@ -19,18 +19,10 @@ namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string base64(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
-
 class SelfUpdateTest : public ::testing::Test {
  protected:
   test::TempDir dir;
+  test::MinisignKey updates{dir.path(), "updates"}, other{dir.path(), "other"};
   test::ReleaseHost host;
   fs::path installed = dir / "install" / "zelq-tv-install";  // the application folder
   asio::thread_pool pool{2};
@@ -42,13 +34,6 @@ class SelfUpdateTest : public ::testing::Test {
     fs::create_directories(installed / "resources");
     fs::copy_file(ZELQ_TEST_APP_OLD, installed / "zelq-tv-install");
     test::write_file(installed / "resources/version.txt", "0.3.0");
-    for (const char* name : {"updates", "other"}) {
-      auto r = test::run_child("/usr/bin/minisign",
-                               {"-G", "-W", "-p", (dir / (std::string(name) + ".pub")).string(),
-                                "-s", (dir / (std::string(name) + ".key")).string()},
-                               "");
-      ASSERT_EQ(r.exit_code, 0) << r.err;
-    }
   }
 
   std::string package(const std::vector<test::ArchiveEntry>& extra = {}) const {
@@ -61,13 +46,9 @@ class SelfUpdateTest : public ::testing::Test {
     return test::tar_gz(entries);
   }
 
-  std::string sign(const std::string& bytes, const std::string& key = "updates") const {
-    test::write_file(dir / "to-sign", bytes);
-    auto r = test::run_child(
-        "/usr/bin/minisign",
-        {"-S", "-s", (dir / (key + ".key")).string(), "-m", (dir / "to-sign").string()}, "");
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    return base64(test::read_file(dir / "to-sign.minisig"));
+  std::string sign(const std::string& bytes) const { return sign(bytes, updates); }
+  std::string sign(const std::string& bytes, const test::MinisignKey& key) const {
+    return test::base64(key.sign(bytes));
   }
 
   void publish(const std::string& version, const std::string& package_path,
@@ -81,7 +62,7 @@ class SelfUpdateTest : public ::testing::Test {
 
   SelfUpdater updater() const {
     return SelfUpdater(SelfUpdaterSettings{.document_url = host.url("/webos/installer/latest.json"),
-                                           .public_key_file = test::read_file(dir / "updates.pub"),
+                                           .public_key_file = updates.pub(),
                                            .current_version = "0.3.0",
                                            .app_dir = installed,
                                            .executable = "zelq-tv-install"},
@@ -176,7 +157,7 @@ TEST_F(SelfUpdateTest, EveryFaultLeavesTheOldVersionRunning) {
   };
   const std::string good = package();
   const std::vector<Case> cases = {
-      {"signature by another key", good, sign(good, "other")},
+      {"signature by another key", good, sign(good, other)},
       {"signature of other bytes", good, sign(good + "x")},
       {"a \"../\" entry", package({{"zelq-tv-install-0.3.1/../escaped.txt", "x", ""}}), ""},
       {"an absolute path", package({{"/tmp/zelq-update-escape.txt", "x", ""}}), ""},

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "config/build_settings.hpp"
+#include "infra/crypto.hpp"
 #include "support/child.hpp"
 
 extern char** environ;
@@ -137,13 +138,7 @@ std::string ReleaseHost::signature_hex(std::string_view bytes, Key key) const {
                  ""),
        "openssl pkeyutl");
   const std::string raw = read_file(signature);
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : raw) {
-    hex += digits[c >> 4];
-    hex += digits[c & 0xF];
-  }
-  return hex;
+  return crypto::hex_lower({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
 }
 
 void ReleaseHost::put_signed(std::string_view path, std::string_view manifest, Key key) const {

@@ -10,6 +10,7 @@
 #include "app/updater/update_document.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
+#include "support/minisign_key.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq::app::updater {
@@ -72,55 +73,38 @@ class UpdateSignature : public ::testing::Test {
   test::TempDir dir;
   std::string data = std::string(10'000, 'u') + " update package";
 
-  void keys(const std::string& name) {
-    auto r = test::run_child("/usr/bin/minisign",
-                             {"-G", "-W", "-p", (dir / (name + ".pub")).string(), "-s",
-                              (dir / (name + ".key")).string()},
-                             "");
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+  test::MinisignKey k{dir.path(), "k"}, other{dir.path(), "other"};
+
+  std::string sign(const test::MinisignKey& key, bool legacy) const {
+    return key.sign(data, "zelq 0.3.1", legacy);
   }
-  std::string sign(const std::string& key, bool legacy) {
-    test::write_file(dir / "pkg", data);
-    std::vector<std::string> args = {
-        "-S", "-s",        (dir / (key + ".key")).string(), "-m", (dir / "pkg").string(),
-        "-t", "zelq 0.3.1"};
-    if (legacy) args.push_back("-l");
-    auto r = test::run_child("/usr/bin/minisign", args, "");
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    return test::read_file(dir / "pkg.minisig");
-  }
-  std::string pub(const std::string& key) { return test::read_file(dir / (key + ".pub")); }
 };
 
 TEST_F(UpdateSignature, PrehashedAndLegacySignaturesVerify) {
-  keys("k");
-  EXPECT_TRUE(minisign_verify(data, sign("k", false), pub("k")));
-  EXPECT_TRUE(minisign_verify(data, sign("k", true), pub("k")));
+  EXPECT_TRUE(minisign_verify(data, sign(k, false), k.pub()));
+  EXPECT_TRUE(minisign_verify(data, sign(k, true), k.pub()));
 }
 
 TEST_F(UpdateSignature, EveryAlterationFails) {
-  keys("k");
-  keys("other");
-  const std::string signature = sign("k", false);
+  const std::string signature = sign(k, false);
   std::string flipped = data;
   flipped[5] ^= 1;
-  EXPECT_EQ(minisign_verify(flipped, signature, pub("k")).error(), "signature verification failed");
+  EXPECT_EQ(minisign_verify(flipped, signature, k.pub()).error(), "signature verification failed");
 
   std::string comment = signature;
   comment.replace(comment.find("zelq 0.3.1"), 10, "zelq 9.9.9");
-  EXPECT_EQ(minisign_verify(data, comment, pub("k")).error(),
-            "trusted comment verification failed");
+  EXPECT_EQ(minisign_verify(data, comment, k.pub()).error(), "trusted comment verification failed");
 
-  EXPECT_EQ(minisign_verify(data, sign("other", false), pub("k")).error(),
+  EXPECT_EQ(minisign_verify(data, sign(other, false), k.pub()).error(),
             "the signature was made with another key");
-  EXPECT_FALSE(minisign_verify(data, signature.substr(0, signature.size() / 2), pub("k")));
+  EXPECT_FALSE(minisign_verify(data, signature.substr(0, signature.size() / 2), k.pub()));
 
   // The other key's id on our signature: the ids differ even though the bytes are ours.
   const auto lines = test::lines_of(signature);
-  const auto other_lines = test::lines_of(sign("other", false));
+  const auto other_lines = test::lines_of(sign(other, false));
   std::string swapped = lines[0] + "\n" + lines[1].substr(0, 2) + other_lines[1].substr(2, 12)
                         + lines[1].substr(14) + "\n" + lines[2] + "\n" + lines[3] + "\n";
-  EXPECT_FALSE(minisign_verify(data, swapped, pub("k")));
+  EXPECT_FALSE(minisign_verify(data, swapped, k.pub()));
 }
 
 class UpdateInstall : public ::testing::Test {
