@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 
 #include "commands/command_bodies.hpp"
 #include "commands/http_client.hpp"
@@ -8,26 +9,16 @@
 #include "infra/files.hpp"
 #include "infra/paths.hpp"
 #include "infra/payload.hpp"
-#include "infra/private_dir.hpp"
 #include "infra/samsung/install.hpp"
 #include "infra/secure_store.hpp"
+#include "infra/session_workspace.hpp"
 #include "infra/update_feed.hpp"
-#include "infra/uuid.hpp"
 
 namespace zelq::commands {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Removes the working folder however the command ends (a folder never made is fine).
-struct FolderRemover {
-  fs::path path;
-  ~FolderRemover() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
 
 struct Origin {
   fs::path package;
@@ -45,17 +36,19 @@ boost::asio::awaitable<Reply> samsung_install(const Services& services, std::str
   if (!shipped) co_return std::unexpected(shipped.error());
 
   app.emit(install_progress_event, downloading_stage);
-  const FolderRemover work_dir{paths::temp_dir() / ("zelq-sam-" + new_uuid_v4())};
 
   const http::Client client = http_client(services);
   auto latest = co_await update_feed::fetch_latest_from(client, update_feed::SAMSUNG_FEED);
   Origin origin;
+  std::optional<SessionWorkspace> work_dir;  // removed however the command ends
   if (latest) {
     // The package waits here until the tool has read it: a folder of our own, made fresh, and
     // a file that follows no link planted in its place.
-    origin.package = work_dir.path / samsung::samsung_package_name;
-    if (create_private_dir(work_dir.path, IfExists::Fail)
-        || !files::write_new(origin.package, latest->package))
+    auto folder = SessionWorkspace::in_dir(paths::temp_dir(), "zelq-sam-");
+    if (!folder) co_return std::unexpected(std::string("E_WORKSPACE"));
+    work_dir.emplace(std::move(*folder));
+    origin.package = work_dir->path() / samsung::samsung_package_name;
+    if (!files::write_new(origin.package, latest->package))
       co_return std::unexpected(std::string("E_WORKSPACE"));
     latest->package = {};  // on disk now
     origin.version = latest->manifest.version;

@@ -14,9 +14,10 @@ std::expected<SessionWorkspace, std::string> SessionWorkspace::create() {
   return in_dir(*parent);
 }
 
-std::expected<SessionWorkspace, std::string> SessionWorkspace::in_dir(const fs::path& parent) {
+std::expected<SessionWorkspace, std::string> SessionWorkspace::in_dir(const fs::path& parent,
+                                                                      std::string_view prefix) {
   if (auto ec = create_private_dir(parent)) return std::unexpected(ec.message());
-  fs::path dir = parent / new_uuid_v4();
+  fs::path dir = parent / (std::string(prefix) + new_uuid_v4());
   if (auto ec = create_private_dir(dir, IfExists::Fail)) return std::unexpected(ec.message());
   return SessionWorkspace(std::move(dir));
 }

@@ -1,11 +1,13 @@
-// The throw-away folder of one LG install: the webOS tools get it as their home, and it holds
-// the television's private key and the tools' device file (with the passphrase in the clear)
-// until the install ends. Owner-only, and removed with everything in it on every way out.
+// The throw-away folder of one install: the webOS tools get it as their home, and it holds the
+// television's private key and the tools' device file (with the passphrase in the clear) until
+// the install ends; a Samsung install keeps its downloaded package in one. Owner-only, and
+// removed with everything in it on every way out.
 #pragma once
 
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "infra/child_process.hpp"
 
@@ -16,9 +18,10 @@ class SessionWorkspace {
   // A new session folder below base/ZELQ TV INSTALL/Sessions; fails without a base folder.
   static std::expected<SessionWorkspace, std::string> create();
 
-  // A new folder named by a fresh UUID in `parent`. `parent` and the folder are created
-  // owner-only; an entry already at the folder's name is an error, never reused.
-  static std::expected<SessionWorkspace, std::string> in_dir(const std::filesystem::path& parent);
+  // A new folder named `prefix` and a fresh UUID in `parent`. `parent` and the folder are
+  // created owner-only; an entry already at the folder's name is an error, never reused.
+  static std::expected<SessionWorkspace, std::string> in_dir(const std::filesystem::path& parent,
+                                                             std::string_view prefix = {});
 
   SessionWorkspace(SessionWorkspace&& other) noexcept;
   SessionWorkspace& operator=(SessionWorkspace&&) = delete;
