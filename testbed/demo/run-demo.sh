@@ -11,8 +11,11 @@ testbed=$(dirname "$here")
 build=$(cd "$1" && pwd)
 shift
 
+source "$testbed/netns.sh"
 keys=$build/testbed-keys
-port=47831
+# The build's default release host is where the local one must listen.
+port=$(sed -n 's/^ZELQ_TESTBED_PORT:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null)
+[ -n "$port" ] || { echo "run-demo: $build is not a testbed build" >&2; exit 1; }
 lg_ip=10.77.0.2
 lg_passphrase=A1B2C3
 samsung_ip=192.168.77.40
@@ -37,8 +40,7 @@ cleanup() {
   [ -f "$run/nginx.pid" ] && kill "$(cat "$run/nginx.pid")" 2>/dev/null || true
   if [ -n "$ns" ]; then
     bash "$testbed/lg-tv/lg-tv.sh" down "$run/tv" 2>/dev/null || true
-    for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
-    ip netns del "$ns" 2>/dev/null || true
+    netns_down "$ns"
   fi
   rm -rf "$run"
 }
@@ -114,13 +116,8 @@ in_world=()
 if $as_root; then
   bash "$testbed/lg-tv/lg-tv.sh" sweep zelq-demo-
   ns=zelq-demo-$$
-  ip netns add "$ns"
-  ip -n "$ns" link set lo up
-  ip -n "$ns" link add v0 type veth peer name v1
-  ip -n "$ns" addr add 10.77.0.1/24 dev v0
+  netns_up "$ns" 10.77.0.1/24
   ip -n "$ns" addr add "$lg_ip/24" dev v1
-  ip -n "$ns" link set v0 up
-  ip -n "$ns" link set v1 up
   bash "$testbed/lg-tv/lg-tv.sh" up "$ns" "$run/tv" "$lg_ip" "$lg_passphrase"
   in_world=(ip netns exec "$ns")
 fi

@@ -10,17 +10,17 @@ if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null; then
   exit 77
 fi
 
-source "$(dirname "$0")/netns.sh"
+source "$testbed/netns.sh"
 bash "$testbed/lg-tv/lg-tv.sh" sweep zelq-gui-  # namespaces of runs killed outright
 ns=zelq-gui-$$
 dir=$(mktemp -d)
 cleanup() {
-  gui_netns_down "$ns"
+  netns_down "$ns"
   rm -rf "$dir"
 }
 trap cleanup EXIT
 
-gui_netns_up "$ns" 10.77.0.1/24
+netns_up "$ns" 10.77.0.1/24
 
 # The television's developer port: accepts and forgets.
 ip netns exec "$ns" "$node" -e \

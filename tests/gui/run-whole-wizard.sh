@@ -11,19 +11,19 @@ if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null; then
   exit 77
 fi
 
-source "$(dirname "$0")/netns.sh"
+source "$testbed/netns.sh"
 bash "$testbed/lg-tv/lg-tv.sh" sweep zelq-wiz-
 ns=zelq-wiz-$$
 dir=$(mktemp -d)
 chmod 755 "$dir"
 cleanup() {
   bash "$testbed/lg-tv/lg-tv.sh" down "$dir/tv" 2>/dev/null || true
-  gui_netns_down "$ns"
+  netns_down "$ns"
   rm -rf "$dir"
 }
 trap cleanup EXIT
 
-gui_netns_up "$ns" 192.168.77.1/24 10.77.0.1/24
+netns_up "$ns" 192.168.77.1/24 10.77.0.1/24
 ip -n "$ns" addr add 10.77.0.2/24 dev v1
 bash "$testbed/lg-tv/lg-tv.sh" up "$ns" "$dir/tv" 10.77.0.2 A1B2C3
 

@@ -1,7 +1,8 @@
-# Sourced by the GUI runners: a network namespace of the test's own, with a veth pair kept inside
-# it so that addresses on both ends are reachable from within and nothing leaves the namespace.
-# gui_netns_up NS ADDR_ON_V0... ; gui_netns_down NS
-gui_netns_up() {
+# Sourced by the scripts that run the window in a world of its own (the GUI tests, the demo): a
+# network namespace with a veth pair kept inside it, so that addresses on both ends are reachable
+# from within and nothing leaves the namespace.
+# netns_up NS ADDR_ON_V0... ; netns_down NS (kills whatever still runs in it)
+netns_up() {
   local ns=$1 addr
   shift
   ip netns add "$ns"
@@ -12,7 +13,7 @@ gui_netns_up() {
   ip -n "$ns" link set v1 up
 }
 
-gui_netns_down() {
+netns_down() {
   local pid
   for pid in $(ip netns pids "$1" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
   ip netns del "$1" 2>/dev/null || true
