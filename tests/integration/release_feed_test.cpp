@@ -1,4 +1,6 @@
 // The release feed against a real nginx over TLS on loopback.
+#include <algorithm>
+
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
@@ -162,7 +164,12 @@ TEST_F(ReleaseFeedTest, StalledAndEndlessBodiesAreHttp) {
   auto huge = run(fetch_manifest_from(client, feed("/huge")));
   ASSERT_FALSE(huge);
   EXPECT_EQ(huge.error().kind, Kind::Http);
-  EXPECT_EQ(host.requests().back(), "/huge/latest.json") << "no signature request after it";
+  // nginx logs the crawling request only when it notices the client left, which may come after
+  // this one: look for the requests, not at their order.
+  const auto requests = host.requests();
+  EXPECT_NE(std::ranges::find(requests, "/huge/latest.json"), requests.end());
+  EXPECT_EQ(std::ranges::find(requests, "/huge/latest.json.sig"), requests.end())
+      << "no signature request after it";
 
   // A package beyond the caller's cap.
   host.put("/big.bin", std::string(3 * 1024 * 1024, 'b'));
