@@ -32,7 +32,7 @@ class RealLgCliTest : public ::testing::Test {
     const fs::path sessions = dir / "home/.local/share/ZELQ TV INSTALL/Sessions";
     EXPECT_TRUE(!fs::exists(sessions) || fs::is_empty(sessions)) << "a session folder was left";
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "a temporary file was left";
-    EXPECT_EQ(test::processes_mentioning(dir.path().string()), std::vector<std::string>{});
+    EXPECT_EQ(test::processes_left_behind(dir.path().string()), std::vector<std::string>{});
   }
 
   test::HeadlessOutcome install(const std::string& pass) {

@@ -39,7 +39,7 @@ class SamsungInstallTest : public ::testing::Test {
     // Whatever happened: no working folder and no tool process left behind.
     for (const auto& entry : fs::directory_iterator(tmp))
       EXPECT_FALSE(entry.path().filename().string().starts_with("zelq-sam-")) << entry.path();
-    EXPECT_EQ(test::processes_mentioning(dir.path().string()), std::vector<std::string>{});
+    EXPECT_EQ(test::processes_left_behind(dir.path().string()), std::vector<std::string>{});
   }
 
   void scenario(std::string_view json) const { test::write_file(dir / "scenario.json", json); }

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "infra/child_process.hpp"
@@ -104,6 +105,8 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   return result;
 }
 
+namespace {
+
 std::vector<std::string> processes_mentioning(const std::string& mark) {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -120,6 +123,19 @@ std::vector<std::string> processes_mentioning(const std::string& mark) {
     std::ranges::replace(cmdline, '\0', ' ');
     if (cmdline.find(mark) != std::string::npos || environ_text.find(mark) != std::string::npos)
       found.push_back(name + ": " + cmdline);
+  }
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::string> processes_left_behind(const std::string& mark) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  auto found = processes_mentioning(mark);
+  while (!found.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    found = processes_mentioning(mark);
   }
   return found;
 }

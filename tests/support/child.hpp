@@ -24,8 +24,9 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
                       std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // Processes whose command line or environment mention `mark` (a test's own folder): what a test
-// left running. "pid: command line" each.
-std::vector<std::string> processes_mentioning(const std::string& mark);
+// left running. "pid: command line" each. A process killed a moment ago may not have been
+// scheduled to die yet on a loaded machine, so those found are given a few seconds to go.
+std::vector<std::string> processes_left_behind(const std::string& mark);
 
 // The lines of `text`, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);

@@ -65,7 +65,7 @@ LgTestbed::Outcome LgTestbed::start_install(const std::string& ip, const std::st
 }
 
 std::vector<std::string> LgTestbed::leftover_processes() const {
-  return processes_mentioning(m_dir.path().string());
+  return processes_left_behind(m_dir.path().string());
 }
 
 }  // namespace zelq::test

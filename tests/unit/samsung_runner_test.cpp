@@ -108,9 +108,7 @@ TEST_F(SamsungRunnerTest, AChildHoldingThePipesEndsTheDrainAfterSilence) {
   EXPECT_GE(since(start), 700ms);
   EXPECT_LT(since(start), 5s) << "the drain ended long before the overall limit";
   // The child that held the pipes died with the tool's process group.
-  for (int i = 0; i < 100 && !test::processes_mentioning(dir.path().string()).empty(); ++i)
-    std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(test::processes_mentioning(dir.path().string()), std::vector<std::string>{});
+  EXPECT_EQ(test::processes_left_behind(dir.path().string()), std::vector<std::string>{});
 }
 
 TEST_F(SamsungRunnerTest, AToolThatClosesItsPipesIsBoundedByTheOverallLimitOnly) {
