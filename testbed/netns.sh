@@ -1,7 +1,11 @@
 # Sourced by the scripts that run the window in a world of its own (the GUI tests, the demo): a
 # network namespace with a veth pair kept inside it, so that addresses on both ends are reachable
 # from within and nothing leaves the namespace.
-# netns_up NS ADDR_ON_V0... ; netns_down NS (kills whatever still runs in it)
+# netns_possible ; netns_up NS ADDR_ON_V0... ; netns_down NS (kills whatever still runs in it)
+netns_possible() {
+  [ "$(id -u)" -eq 0 ] && command -v ip >/dev/null
+}
+
 netns_up() {
   local ns=$1 addr
   shift

@@ -28,7 +28,7 @@ run=$(mktemp -d)
 chmod 755 "$run"
 ns=
 as_root=false
-[ "$(id -u)" -eq 0 ] && command -v ip >/dev/null && as_root=true
+netns_possible && as_root=true
 
 app=
 cleanup() {

@@ -5,12 +5,11 @@
 # Usage: run-lg-install.sh HOST HARNESS SCENARIO TESTBED_DIR NODE
 set -euo pipefail
 host=$1 harness=$2 scenario=$3 testbed=$4 node=$5
-if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null; then
+source "$testbed/netns.sh"
+if ! netns_possible; then
   echo "needs root for a network namespace"
   exit 77
 fi
-
-source "$testbed/netns.sh"
 bash "$testbed/lg-tv/lg-tv.sh" sweep zelq-gui-  # namespaces of runs killed outright
 ns=zelq-gui-$$
 dir=$(mktemp -d)

@@ -6,12 +6,11 @@
 # Usage: run-whole-wizard.sh HOST GUI_DIR TESTBED_DIR RESOURCES_DIR OUT_DIR
 set -euo pipefail
 host=$1 gui=$2 testbed=$3 resources=$4 out=$5
-if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null; then
+source "$testbed/netns.sh"
+if ! netns_possible; then
   echo "needs root for a network namespace"
   exit 77
 fi
-
-source "$testbed/netns.sh"
 bash "$testbed/lg-tv/lg-tv.sh" sweep zelq-wiz-
 ns=zelq-wiz-$$
 dir=$(mktemp -d)
