@@ -51,6 +51,12 @@ class DuplicateFinder : public nlohmann::json_sax<Json> {
   std::vector<Frame> m_stack;
 
   bool open(bool is_array) {
+    // Refused here, before any tree exists: building (and copying) a deep tree recurses once per
+    // level and a hostile document would overflow the stack.
+    if (m_stack.size() >= max_depth) {
+      error = "nesting deeper than " + std::to_string(max_depth) + " levels";
+      return false;
+    }
     m_stack.emplace_back();
     m_stack.back().is_array = is_array;
     return true;

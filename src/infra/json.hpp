@@ -3,6 +3,7 @@
 // holds a key twice, so that each caller applies its own rule to duplicates.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -20,7 +21,12 @@ struct Document {
   std::vector<std::string> objects_with_duplicate_keys;
 };
 
-// One JSON value, white space around it allowed. The failure is the reader's own description.
+// Arrays and objects may nest this deep and no deeper: every document the program reads is flat,
+// and a deeper one is refused before a tree is built.
+inline constexpr std::size_t max_depth = 32;
+
+// One JSON value, white space around it allowed, nested at most `max_depth` levels. The failure
+// is the reader's own description.
 std::expected<Document, std::string> parse(std::string_view text);
 
 // As `parse`, but a key given twice anywhere makes the document invalid.

@@ -45,6 +45,30 @@ TEST(StrictJson, StringMemberOnlyForStrings) {
   EXPECT_EQ(string_member(Json::array(), "s"), nullptr);
 }
 
+// Nesting is refused in the reader itself, before a tree is built: building one from a deep
+// document recursed once per level and overflowed the stack (a key after the deep value made the
+// ordered map copy it).
+TEST(StrictJson, RefusesNestingDeeperThanTheLimit) {
+  auto nested = [](std::size_t arrays) {
+    return R"({"a":)" + std::string(arrays, '[') + std::string(arrays, ']') + R"(,"b":0})";
+  };
+  struct Case {
+    std::size_t arrays;
+    bool accepted;
+  };
+  for (const Case c : {Case{max_depth - 1, true}, Case{max_depth, false},
+                       Case{20'000, false}, Case{200'000, false}}) {
+    auto doc = parse(nested(c.arrays));
+    EXPECT_EQ(doc.has_value(), c.accepted) << c.arrays;
+    if (doc) {
+      EXPECT_EQ(doc->value["b"], 0);
+    } else {
+      EXPECT_EQ(doc.error(), "nesting deeper than 32 levels");
+    }
+  }
+  EXPECT_FALSE(parse_unique(std::string(100'000, '[')));
+}
+
 TEST(JsonWriters, NeverThrowOnInvalidUtf8) {
   EXPECT_EQ(dump_compact(Json("a\xFF")), "\"a\xEF\xBF\xBD\"");
 }
