@@ -1,7 +1,6 @@
 #include "app/updater/update_document.hpp"
 
-#include <regex>
-
+#include "config/app_config.hpp"
 #include "infra/json.hpp"
 
 namespace zelq::app::updater {
@@ -13,10 +12,30 @@ Result failure(std::string text) {
   return std::unexpected("update document: " + std::move(text));
 }
 
-bool rfc3339(const std::string& text) {
-  static const std::regex date_time(
-      R"(\d{4}-\d{2}-\d{2}[Tt ]\d{2}:\d{2}:\d{2}(\.\d+)?([Zz]|[+-]\d{2}:\d{2}))");
-  return std::regex_match(text, date_time);
+// YYYY-MM-DD, "T", "t" or a space, hh:mm:ss, an optional fraction, then "Z", "z" or +hh:mm/-hh:mm.
+// Checked in one pass: the document comes from the network and std::regex recurses per character.
+bool rfc3339(std::string_view text) {
+  std::size_t at = 0;
+  auto digits = [&](std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i, ++at)
+      if (at >= text.size() || text[at] < '0' || text[at] > '9') return false;
+    return true;
+  };
+  auto one_of = [&](std::string_view chars) {
+    if (at >= text.size() || chars.find(text[at]) == std::string_view::npos) return false;
+    ++at;
+    return true;
+  };
+  if (!(digits(4) && one_of("-") && digits(2) && one_of("-") && digits(2) && one_of("Tt ")
+        && digits(2) && one_of(":") && digits(2) && one_of(":") && digits(2)))
+    return false;
+  if (one_of(".")) {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at == start) return false;
+  }
+  if (one_of("Zz")) return at == text.size();
+  return one_of("+-") && digits(2) && one_of(":") && digits(2) && at == text.size();
 }
 
 }  // namespace
@@ -33,6 +52,18 @@ std::string_view platform_key() {
 #else
   return "linux-x86_64";
 #endif
+}
+
+std::string package_file_name(std::string_view version) {
+#if defined(__APPLE__)
+  constexpr std::string_view suffix = ".app.tar.gz";
+#elif defined(_WIN32)
+  constexpr std::string_view suffix = "-setup.exe";
+#else
+  constexpr std::string_view suffix = ".tar.gz";
+#endif
+  return std::string(config::package_name) + "-" + std::string(version) + "-"
+         + std::string(platform_key()) + std::string(suffix);
 }
 
 Result parse_update_document(std::string_view text, std::string_view platform) {
