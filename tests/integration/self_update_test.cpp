@@ -6,6 +6,7 @@
 
 #include "app/updater/self_updater.hpp"
 #include "infra/crypto.hpp"
+#include "infra/paths.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/minisign_key.hpp"
@@ -36,20 +37,25 @@ class SelfUpdateTest : public ::testing::Test {
     test::write_file(installed / "resources/version.txt", "0.3.0");
   }
 
-  std::string package(const std::vector<test::ArchiveEntry>& extra = {}) const {
+  std::string package(const std::vector<test::ArchiveEntry>& extra = {},
+                      const std::string& version = "0.3.1") const {
+    const std::string top = "zelq-tv-install-" + version + "/";
+    const char* program = version == "0.3.1" ? ZELQ_TEST_APP_NEW : ZELQ_TEST_APP_OLD;
     std::vector<test::ArchiveEntry> entries = {
-        {"zelq-tv-install-0.3.1/", "", ""},
-        {"zelq-tv-install-0.3.1/zelq-tv-install", test::read_file(ZELQ_TEST_APP_NEW), ""},
-        {"zelq-tv-install-0.3.1/resources/", "", ""},
-        {"zelq-tv-install-0.3.1/resources/version.txt", "0.3.1", ""}};
+        {top, "", ""},
+        {top + "zelq-tv-install", test::read_file(program), ""},
+        {top + "resources/", "", ""},
+        {top + "resources/version.txt", version, ""}};
     entries.insert(entries.end(), extra.begin(), extra.end());
     return test::tar_gz(entries);
   }
 
-  std::string sign(const std::string& bytes) const { return sign(bytes, updates); }
-  std::string sign(const std::string& bytes, const test::MinisignKey& key) const {
-    return test::base64(key.sign(bytes));
+  // Signed as a release is: under the name of this platform's package of `version`.
+  std::string sign(const std::string& bytes, const test::MinisignKey& key,
+                   std::string_view version = "0.3.1") const {
+    return test::base64(key.sign_as(bytes, package_file_name(version)));
   }
+  std::string sign(const std::string& bytes) const { return sign(bytes, updates); }
 
   void publish(const std::string& version, const std::string& package_path,
                const std::string& signature) const {
@@ -177,14 +183,47 @@ TEST_F(SelfUpdateTest, EveryFaultLeavesTheOldVersionRunning) {
   EXPECT_FALSE(fs::exists("/tmp/zelq-update-escape.txt"));
 }
 
+// The update document is not signed, the name in the signature's trusted comment is: only this
+// platform's package of exactly the offered version is installed.
+TEST_F(SelfUpdateTest, TheSignedNameMustBeThisPlatformsPackageOfTheOfferedVersion) {
+  const std::string old_build = package({}, "0.3.0");
+  const std::string good = package();
+  std::string other_platform = package_file_name("0.3.1");
+  other_platform.replace(other_platform.find(platform_key()), platform_key().size(),
+                         platform_key() == "darwin-x86_64" ? "linux-x86_64" : "darwin-x86_64");
+  struct Case {
+    std::string name, version, bytes, signature;
+  };
+  const std::vector<Case> cases = {
+      {"an old signed build offered as newer", "9.9.9", old_build, sign(old_build, updates, "0.3.0")},
+      {"a newer build signed under another version", "0.3.2", good, sign(good)},
+      {"another platform's signed package", "0.3.1", good,
+       test::base64(updates.sign_as(good, other_platform))},
+      {"a trusted comment without a name", "0.3.1", good,
+       test::base64(updates.sign(good, "zelq-tv-install 0.3.1"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.put("/pkg/p.tar.gz", c.bytes);
+    publish(c.version, "/pkg/p.tar.gz", c.signature);
+    SelfUpdater u = updater();
+    auto offer = run(u.check());
+    ASSERT_TRUE(offer && offer->has_value());
+    auto result = run(u.download_and_install([](const json::Json&) {}));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "the signature is not for " + package_file_name(c.version));
+    expect_untouched();
+  }
+}
+
 // Only the program's own folder (its resources/ beside it) is ever swapped: a shared bin/ with the
 // resources under ../share is not, and such an installation does not even ask for updates.
 TEST_F(SelfUpdateTest, OnlyASelfContainedFolderIsUpdated) {
-  EXPECT_EQ(self_contained_folder(installed / "zelq-tv-install").app_dir, installed);
+  EXPECT_EQ(paths::self_contained_folder(installed / "zelq-tv-install").app_dir, installed);
   fs::create_directories(dir / "prefix/bin");
   fs::create_directories(dir / "prefix/share/zelq-tv-install");
-  EXPECT_TRUE(self_contained_folder(dir / "prefix/bin/zelq-tv-install").app_dir.empty());
-  EXPECT_TRUE(self_contained_folder({}).app_dir.empty());
+  EXPECT_TRUE(paths::self_contained_folder(dir / "prefix/bin/zelq-tv-install").app_dir.empty());
+  EXPECT_TRUE(paths::self_contained_folder({}).app_dir.empty());
 
   const std::string bytes = package();
   host.put("/pkg/p.tar.gz", bytes);

@@ -41,6 +41,16 @@ std::string MinisignKey::sign(std::string_view bytes, std::string_view trusted_c
   return read_file(message.string() + ".minisig");
 }
 
+std::string MinisignKey::sign_as(std::string_view bytes, std::string_view file_name) const {
+  const auto folder = m_dir / (m_name + "-releases");
+  std::filesystem::create_directories(folder);
+  const auto message = folder / file_name;
+  std::filesystem::remove(message);
+  write_file(message, bytes);
+  minisign({"-S", "-s", (m_dir / (m_name + ".key")).string(), "-m", message.string()});
+  return read_file(message.string() + ".minisig");
+}
+
 std::string base64(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
   const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),

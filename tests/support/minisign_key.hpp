@@ -21,6 +21,10 @@ class MinisignKey {
   std::string sign(std::string_view bytes, std::string_view trusted_comment = {},
                    bool legacy = false) const;
 
+  // The .minisig text for `bytes` stored under `file_name`, with minisign's own trusted comment
+  // ("timestamp:<n>\tfile:<file_name>\thashed"), as a release is signed.
+  std::string sign_as(std::string_view bytes, std::string_view file_name) const;
+
  private:
   std::filesystem::path m_dir;
   std::string m_name;

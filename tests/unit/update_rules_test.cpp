@@ -67,6 +67,31 @@ TEST(UpdateDocument, ReadsTheFieldsAndThePlatform) {
   }
 }
 
+// The date is checked in one pass: a pattern matcher that recursed per character overflowed the
+// stack on a long fraction, on every start.
+TEST(UpdateDocument, ChecksThePublicationDateInLinearTime) {
+  const std::string long_fraction = "2026-12-01T10:00:00." + std::string(40'000, '1');
+  struct Case {
+    std::string date;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"2026-12-01T10:00:00Z", true},       {"2026-12-01t10:00:00z", true},
+      {"2026-12-01 10:00:00.5+01:00", true}, {"2026-12-01T10:00:00-23:59", true},
+      {long_fraction + "Z", true},           {long_fraction, false},
+      {long_fraction + "+01", false},        {"2026-12-01T10:00:00.Z", false},
+      {"2026-12-01T10:00Z", false},          {"2026-12-01T10:00:00Z ", false},
+      {"26-12-01T10:00:00Z", false},         {"2026/12/01T10:00:00Z", false},
+      {"2026-12-01T10:00:00+0100", false},   {"", false},
+  };
+  for (const Case& c : cases) {
+    const std::string document =
+        R"({"version":"1.0.0","url":"https://h/p","signature":"x","pub_date":")" + c.date + R"("})";
+    EXPECT_EQ(parse_update_document(document, "linux-x86_64").has_value(), c.accepted)
+        << c.date.substr(0, 40);
+  }
+}
+
 // Keys and signatures made by Debian's minisign CLI, at test time.
 class UpdateSignature : public ::testing::Test {
  protected:
@@ -142,6 +167,18 @@ TEST_F(UpdateInstall, SwapsTheNewFolderInAndLeavesNothingBehind) {
   }
 }
 
+TEST_F(UpdateInstall, InstallsNoSetIdStickyOrWritableByOthersBits) {
+  const auto archive = test::tar_gz({{"zelq-tv-install", "new", "", 06755},
+                                     {"resources/open.txt", "x", "", 0777},
+                                     {"resources/sticky", "x", "", 01755}});
+  ASSERT_TRUE(install_archive(archive, app, "zelq-tv-install"));
+  for (const char* name : {"zelq-tv-install", "resources/open.txt", "resources/sticky"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((app / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << name;
+  }
+}
+
 TEST_F(UpdateInstall, RefusesEntriesThatLeaveTheFolderAndChangesNothing) {
   const std::vector<std::vector<test::ArchiveEntry>> bad = {
       {{"zelq-tv-install", "x", ""}, {"../escaped.txt", "x", ""}},
@@ -150,6 +187,14 @@ TEST_F(UpdateInstall, RefusesEntriesThatLeaveTheFolderAndChangesNothing) {
       {{"zelq-tv-install", "x", ""}, {"resources/out", "", "../../outside"}},
       {{"zelq-tv-install", "x", ""}, {"resources/abs", "", "/etc/passwd"}},
       {{"resources/only.txt", "no program", ""}},
+      // Each link stays inside on its own; followed through the other, "e" leads out.
+      {{"zelq-tv-install", "x", ""}, {"d/", "", ""}, {"d/up", "", ".."}, {"e", "", "d/up/.."}},
+      // Inside the unpacked folder, but the installed folder is TOP, one level deeper.
+      {{"TOP/zelq-tv-install", "x", ""}, {"TOP/resources/up", "", "../.."}},
+      {{"zelq-tv-install", "x", ""}, {"a", "", "b"}, {"b", "", "a"}},
+      // A program that cannot start must not replace one that can.
+      {{"zelq-tv-install", "x", "", 0644}},
+      {{"zelq-tv-install", "", "resources/real"}, {"resources/real", "x", ""}},
   };
   for (const auto& entries : bad) {
     EXPECT_FALSE(install_archive(test::tar_gz(entries), app, "zelq-tv-install"))

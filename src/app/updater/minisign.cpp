@@ -7,7 +7,7 @@
 namespace zelq::app::updater {
 namespace {
 
-using Result = std::expected<void, std::string>;
+using Result = std::expected<std::string, std::string>;
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -71,10 +71,22 @@ Result minisign_verify(std::string_view data, std::string_view signature_file,
   }
   if (!ok) return failure("signature verification failed");
 
-  const std::string trusted =
-      std::string(signature) + std::string(sig_lines[2].substr(trusted_prefix.size()));
-  if (!verify(public_key, *global, trusted)) return failure("trusted comment verification failed");
-  return {};
+  const std::string_view comment = sig_lines[2].substr(trusted_prefix.size());
+  if (!verify(public_key, *global, std::string(signature) + std::string(comment)))
+    return failure("trusted comment verification failed");
+  return std::string(comment);
+}
+
+std::optional<std::string_view> signed_file_name(std::string_view trusted_comment) {
+  constexpr std::string_view key = "file:";
+  while (!trusted_comment.empty()) {
+    const std::size_t tab = trusted_comment.find('\t');
+    const std::string_view field = trusted_comment.substr(0, tab);
+    if (field.starts_with(key)) return field.substr(key.size());
+    if (tab == std::string_view::npos) break;
+    trusted_comment.remove_prefix(tab + 1);
+  }
+  return std::nullopt;
 }
 
 }  // namespace zelq::app::updater

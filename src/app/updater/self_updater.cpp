@@ -5,13 +5,14 @@
 #include "config/build_settings.hpp"
 #include "infra/blocking.hpp"
 #include "infra/crypto.hpp"
+#include "infra/paths.hpp"
 
 namespace zelq::app::updater {
 
 namespace asio = boost::asio;
 
 SelfUpdaterSettings default_settings() {
-  InstalledApp app = installed_app();
+  paths::InstalledApp app = paths::installed_app();
   return SelfUpdaterSettings{
       .document_url = "https://" + std::string(config::release_host)
                       + std::string(config::updater_document_path),
@@ -20,12 +21,6 @@ SelfUpdaterSettings default_settings() {
       .app_dir = std::move(app.app_dir),
       .executable = std::move(app.executable),
   };
-}
-
-InstalledApp self_contained_folder(const std::filesystem::path& exe) {
-  std::error_code ec;
-  if (exe.empty() || !std::filesystem::is_directory(exe.parent_path() / "resources", ec)) return {};
-  return InstalledApp{.app_dir = exe.parent_path(), .executable = exe.filename().string()};
 }
 
 SelfUpdater::SelfUpdater(SelfUpdaterSettings settings, http::Client client)
@@ -80,8 +75,14 @@ asio::awaitable<std::expected<void, std::string>> SelfUpdater::download_and_inst
 
   const auto signature = crypto::base64_decode(offer->signature);
   if (!signature) co_return std::unexpected(std::string("the update's signature is not Base64"));
-  if (auto verified = minisign_verify(*package, *signature, m_settings.public_key_file); !verified)
-    co_return std::unexpected(verified.error());
+  auto trusted_comment = minisign_verify(*package, *signature, m_settings.public_key_file);
+  if (!trusted_comment) co_return std::unexpected(trusted_comment.error());
+  // The document that offered this version is not signed; the name in the signature is. Only a
+  // package signed under this platform's name for exactly the offered version is installed, so
+  // an old signed build cannot come back as a newer one, nor another platform's in its place.
+  const std::string expected_name = package_file_name(offer->version_text);
+  if (signed_file_name(*trusted_comment) != expected_name)
+    co_return std::unexpected("the signature is not for " + expected_name);
 
   // Unpacking and renaming are file work: off the runtime's threads.
   auto install = [package = std::move(*package), settings = m_settings] {

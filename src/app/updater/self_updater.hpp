@@ -28,18 +28,6 @@ struct SelfUpdaterSettings {
 // `settings` with the build's document address and key, this program's version and folder.
 SelfUpdaterSettings default_settings();
 
-// Where this program is installed: the folder an update replaces, and the program inside it.
-// An empty app_dir: this installation is not the program's to update.
-struct InstalledApp {
-  std::filesystem::path app_dir;
-  std::string executable;
-};
-InstalledApp installed_app();
-
-// The folder of `exe` when it is the program's own, self-contained one (its resources/ beside
-// it). Anything else, such as a shared bin/ with the resources under ../share, is never swapped.
-InstalledApp self_contained_folder(const std::filesystem::path& exe);
-
 class SelfUpdater {
  public:
   SelfUpdater(SelfUpdaterSettings settings, http::Client client);
