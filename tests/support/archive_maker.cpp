@@ -30,7 +30,7 @@ std::string tar_gz(const std::vector<ArchiveEntry>& entries) {
       archive_entry_set_perm(e, 0755);
     } else {
       archive_entry_set_filetype(e, AE_IFREG);
-      archive_entry_set_perm(e, 0755);
+      archive_entry_set_perm(e, entry.mode != 0 ? entry.mode : 0755);
       archive_entry_set_size(e, static_cast<la_int64_t>(entry.content.size()));
     }
     archive_write_header(a, e);

@@ -4,7 +4,8 @@
 #include <archive_entry.h>
 #include <memory>
 
-#include "infra/private_dir.hpp"
+#include "app/updater/link_check.hpp"
+#include "infra/owned_path.hpp"
 #include "infra/uuid.hpp"
 
 namespace zelq::app::updater {
@@ -30,6 +31,17 @@ bool stays_inside(const fs::path& relative) {
     }
   }
   return true;
+}
+
+// Whether a path below `root` goes through a symbolic link on its way (no link is followed).
+bool passes_a_link(const fs::path& root, const fs::path& relative) {
+  fs::path at = root;
+  for (const auto& part : relative) {
+    at /= part;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(at, ec))) return true;
+  }
+  return false;
 }
 
 struct ReaderCloser {
@@ -71,9 +83,12 @@ Result unpack(std::string_view bytes, const fs::path& into) {
         return failure("link pointing outside the folder: " + name.string());
     }
     if (const char* hard = archive_entry_hardlink(entry)) {
-      if (!stays_inside(hard)) return failure("link pointing outside the folder: " + name.string());
+      if (!stays_inside(hard) || passes_a_link(into, hard))
+        return failure("link pointing outside the folder: " + name.string());
       archive_entry_copy_hardlink(entry, (into / hard).c_str());
     }
+    // The program's files run as the user: no set-id or sticky bits, nobody else may write them.
+    archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
     archive_entry_copy_pathname(entry, (into / name).c_str());
     if (archive_write_header(out.get(), entry) != ARCHIVE_OK) return failure(error_of(out.get()));
     const void* block = nullptr;
@@ -106,26 +121,29 @@ fs::path application_root(const fs::path& unpacked) {
 
 Result install_archive(std::string_view archive, const fs::path& app_dir,
                        std::string_view executable) {
-  const fs::path staging =
-      app_dir.parent_path() / (app_dir.filename().string() + ".update-" + new_uuid_v4());
-  // Whatever happens from here, nothing half-unpacked stays behind.
-  struct Cleanup {
-    fs::path path;
-    ~Cleanup() {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
-  } cleanup{staging};
-  if (auto ec = create_private_dir(staging, IfExists::Fail)) return failure(ec.message());
+  // Whatever happens from here, nothing half-unpacked stays behind: the folder goes with
+  // `owned`, or, if this process is killed, with the next start's sweep.
+  auto owned = OwnedPath::create(
+      app_dir.parent_path() / (app_dir.filename().string() + ".update-" + new_uuid_v4()),
+      OwnedPath::Kind::Folder);
+  if (!owned) return failure(owned.error());
+  const fs::path staging = owned->path();
   std::error_code canonical_error;
   const fs::path real_staging = fs::canonical(staging, canonical_error);
   if (canonical_error) return failure(canonical_error.message());
   if (auto unpacked = unpack(archive, real_staging); !unpacked) return unpacked;
 
+  // Judged on the folder that is installed, which may be one level below the unpacked one.
   const fs::path root = application_root(staging);
+  if (auto escaping = first_escaping_link(root))
+    return failure("link pointing outside the folder: " + escaping->string());
+  // A package whose program cannot start must not replace one that can.
   std::error_code ec;
-  if (!fs::is_regular_file(root / executable, ec))
+  const fs::file_status program = fs::symlink_status(root / executable, ec);
+  if (!fs::is_regular_file(program))
     return failure("no " + std::string(executable) + " in the package");
+  if ((program.permissions() & fs::perms::owner_exec) == fs::perms::none)
+    return failure(std::string(executable) + " is not executable");
   // The unpacked folder was made owner-only while it was being filled; the application folder
   // keeps the usual permissions.
   fs::permissions(root,
@@ -133,7 +151,7 @@ Result install_archive(std::string_view archive, const fs::path& app_dir,
                       | fs::perms::others_read | fs::perms::others_exec,
                   ec);
   if (auto swapped = swap_folders(root, app_dir); !swapped) return swapped;
-  return {};  // the old version, now at `root` inside `staging`, goes with the cleanup
+  return {};  // the old version, now at `root` inside `staging`, goes with `owned`
 }
 
 }  // namespace zelq::app::updater
