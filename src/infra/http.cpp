@@ -1,5 +1,7 @@
 #include "infra/http.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -24,10 +26,19 @@ struct Transfer {
   std::size_t max_body;
   const std::atomic<bool>* stop;
   const ProgressListener* progress;
+  const Timeouts* timeouts;
+  std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
   std::string body = {};
   bool too_large = false;
   bool started = false;
+  std::optional<std::chrono::seconds> overdue = {};  // set when the overall deadline passed
 };
+
+// How long a transfer of `size` bytes may take in all.
+std::chrono::seconds allowed_time(const Timeouts& timeouts, std::size_t size) {
+  const std::size_t rate = std::max<std::size_t>(timeouts.min_average_rate, 1);
+  return timeouts.grace + std::chrono::seconds((size + rate - 1) / rate);
+}
 
 // The Content-Length of the final response (after any redirect), when it has one.
 std::optional<std::size_t> announced_length(CURL* h) {
@@ -62,9 +73,19 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto* t = static_cast<Transfer*>(user);
-  return t->stop != nullptr && t->stop->load() ? 1 : 0;
+// curl calls this at least once a second, also while nothing arrives.
+int on_progress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->stop != nullptr && t->stop->load()) return 1;
+  const std::size_t size = download_total > 0
+                               ? std::min(static_cast<std::size_t>(download_total), t->max_body)
+                               : t->max_body;
+  const auto allowed = allowed_time(*t->timeouts, size);
+  if (std::chrono::steady_clock::now() - t->began > allowed) {
+    t->overdue = allowed;
+    return 1;
+  }
+  return 0;
 }
 
 // Adds the build's extra CA certificates to the store that already holds the system ones.
@@ -85,7 +106,11 @@ Result perform(const std::string& url, std::size_t max_body, const std::atomic<b
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
   if (!handle) return std::unexpected(std::string("curl_easy_init failed"));
   CURL* h = handle.get();
-  Transfer t{.handle = h, .max_body = max_body, .stop = stop, .progress = &progress};
+  Transfer t{.handle = h,
+             .max_body = max_body,
+             .stop = stop,
+             .progress = &progress,
+             .timeouts = &timeouts};
   char error[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -113,6 +138,9 @@ Result perform(const std::string& url, std::size_t max_body, const std::atomic<b
   if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
     return std::unexpected("Maximum file size exceeded: the body is larger than "
                            + std::to_string(max_body) + " bytes");
+  if (t.overdue)
+    return std::unexpected("Operation timed out: the transfer took longer than "
+                           + std::to_string(t.overdue->count()) + " s");
   if (code != CURLE_OK)
     return std::unexpected(std::string(error[0] != '\0' ? error : curl_easy_strerror(code)));
   if (!t.started) start(t);  // an empty body

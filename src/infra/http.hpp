@@ -1,7 +1,7 @@
 // HTTPS GET of one resource, whole body in memory, on libcurl. Every transfer is HTTPS, also
 // after redirects; certificates are checked against the system store plus the build's extra
-// CA. A status from 400 to 599, a time-out or an oversized body is a failure whose text is the
-// client's own description. The transfer runs on the blocking pool and is awaited.
+// CA. A status from 400 to 599, a time-out (Timeouts) or an oversized body is a failure whose
+// text is the client's own description. The transfer runs on the blocking pool and is awaited.
 #pragma once
 
 #include <atomic>
@@ -25,6 +25,12 @@ struct Timeouts {
   // covers a server that accepts the connection and then says nothing).
   long low_speed_bytes = 1024;
   std::chrono::seconds low_speed_time{30};
+  // Every transfer also ends at an overall deadline: `grace` plus the time its size takes at
+  // `min_average_rate` bytes per second (the announced length, or the caller's cap when the
+  // server announced none). 32 KiB/s is a quarter of the slowest home line worth the name, so a
+  // real download never meets it; a host that drips bytes to hold the program does.
+  std::chrono::seconds grace{60};
+  std::size_t min_average_rate = 32 * 1024;
 };
 
 // Body caps: a manifest or a signature is a few hundred bytes; a television package a few MiB.

@@ -178,6 +178,27 @@ TEST_F(ReleaseFeedTest, StalledAndEndlessBodiesAreHttp) {
   EXPECT_NE(capped.error().find("larger than"), std::string::npos) << capped.error();
 }
 
+// 4 KiB a second passes every per-second floor and would hold "Downloading" for a quarter of an
+// hour; the overall deadline (here 2 s + 4 MiB at 1 MiB/s) ends it as a transport failure.
+TEST_F(ReleaseFeedTest, ADrippingBodyEndsAtTheOverallDeadline) {
+  const http::Client strict{pool.get_executor(), nullptr,
+                            http::Timeouts{.connect = std::chrono::milliseconds(3000),
+                                           .low_speed_bytes = 1024,
+                                           .low_speed_time = std::chrono::seconds(2),
+                                           .grace = std::chrono::seconds(2),
+                                           .min_average_rate = 1024 * 1024}};
+  package = std::string(4 * 1024 * 1024, 'd');
+  publish("/dripping", "/drip/zelq-2.0.1.ipk");
+  const auto began = std::chrono::steady_clock::now();
+  auto latest = run(fetch_latest_from(strict, feed("/dripping")));
+  const auto took = std::chrono::steady_clock::now() - began;
+  ASSERT_FALSE(latest);
+  EXPECT_EQ(latest.error().kind, Kind::Http);
+  EXPECT_NE(latest.error().message.find("took longer than 6 s"), std::string::npos)
+      << latest.error().message;
+  EXPECT_LT(took, std::chrono::seconds(30));
+}
+
 TEST_F(ReleaseFeedTest, ContentFailuresHaveTheirVariant) {
   host.put("/pkg.ipk", package);
   const std::string good =
