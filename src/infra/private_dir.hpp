@@ -7,7 +7,11 @@
 
 namespace zelq {
 
-enum class IfExists { Accept, Fail };
+enum class IfExists {
+  Accept,       // an existing folder is taken as it is (a shared parent such as /tmp)
+  MakePrivate,  // an existing folder is taken and made owner-only (one of ours, made before)
+  Fail,         // an existing entry is an error
+};
 
 // Creates `dir` with owner-only access; missing parents are created with default permissions.
 // With IfExists::Fail an existing entry at `dir` (folder, file or link) is an error, so a name

@@ -65,5 +65,15 @@ TEST(PrivateDir, ExclusiveCreationRefusesAnExistingName) {
   EXPECT_TRUE(create_private_dir(tmp / "planted", IfExists::Fail));
 }
 
+TEST(PrivateDir, AnExistingFolderOfOursIsTightenedToOwnerOnly) {
+  test::TempDir tmp;
+  fs::create_directory(tmp / "samsung");
+  fs::permissions(tmp / "samsung", fs::perms(0755));
+  EXPECT_FALSE(create_private_dir(tmp / "samsung", IfExists::Accept));
+  EXPECT_EQ(mode_of(tmp / "samsung"), 0755u) << "a shared parent is taken as it is";
+  EXPECT_FALSE(create_private_dir(tmp / "samsung", IfExists::MakePrivate));
+  EXPECT_EQ(mode_of(tmp / "samsung"), 0700u);
+}
+
 }  // namespace
 }  // namespace zelq
