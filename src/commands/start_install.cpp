@@ -7,6 +7,7 @@
 #include "domain/text.hpp"
 #include "infra/files.hpp"
 #include "infra/installer.hpp"
+#include "infra/owned_path.hpp"
 #include "infra/payload.hpp"
 #include "infra/secure_store.hpp"
 #include "infra/update_feed.hpp"
@@ -28,22 +29,10 @@ struct Package {
 std::expected<Package, std::string> shipped_package(const AppHandle& app) {
   auto folder = paths::payload_dir(app);
   if (!folder) return std::unexpected(folder.error());
-  const fs::path ipk = *folder / "zelq-tv.ipk";
-  if (payload::PayloadVerifier::verify(ipk, *folder / "manifest.json") != true)
-    return std::unexpected(std::string("E_PAYLOAD"));
-  auto bytes = files::read_all(ipk);
+  auto bytes = payload::read_verified(*folder / "zelq-tv.ipk", *folder / "manifest.json");
   if (!bytes) return std::unexpected(std::string("E_PAYLOAD"));
   return Package{std::move(*bytes), std::string(bundled_version), "bundled"};
 }
-
-// Removes the temporary package file however the command ends.
-struct FileRemover {
-  fs::path path;
-  ~FileRemover() {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-  }
-};
 
 }  // namespace
 
@@ -65,10 +54,12 @@ boost::asio::awaitable<Reply> start_install(const Services& services, std::strin
     co_return std::unexpected(std::string("E_FEED"));  // the host answered, untrustworthy
   }
 
-  const fs::path package_file = paths::temp_dir() / ("zelq-" + new_uuid_v4() + ".ipk");
-  if (!files::write_new(package_file, package.bytes))
+  // Removed however the command ends; locked meanwhile, so that another instance's start does
+  // not take it for a leftover.
+  auto package_file = OwnedPath::create(paths::temp_dir() / ("zelq-" + new_uuid_v4() + ".ipk"),
+                                        OwnedPath::Kind::File);
+  if (!package_file || !package_file->write(package.bytes))
     co_return std::unexpected(std::string("E_WORKSPACE"));
-  const FileRemover remove_package{package_file};
   package.bytes = {};  // the tools read the file; the memory is not needed any more
 
   auto runtime = paths::runtime(app);
@@ -79,7 +70,7 @@ boost::asio::awaitable<Reply> start_install(const Services& services, std::strin
     app.emit(install_progress_event, to_string(stage));
   };
   auto installed = co_await installer::run_install(std::move(*runtime), std::move(request),
-                                                   package_file, std::move(on_stage));
+                                                   package_file->path(), std::move(on_stage));
   if (!installed) co_return std::unexpected(to_wire(installed.error()));
 
   // Remembered for the next start; a failure to save does not undo the install.

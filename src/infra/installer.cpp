@@ -4,7 +4,6 @@
 
 #include "domain/text.hpp"
 #include "infra/port_probe.hpp"
-#include "infra/process_runner.hpp"
 #include "infra/session_workspace.hpp"
 #include "infra/webos_cli.hpp"
 
@@ -17,13 +16,14 @@ asio::awaitable<std::expected<std::string, std::string>> ares(const paths::ToolR
                                                               std::string_view tool,
                                                               std::vector<std::string> args,
                                                               EnvPairs env,
-                                                              std::vector<std::string> secrets) {
+                                                              std::vector<std::string> secrets,
+                                                              std::optional<Prompt> prompt) {
   std::vector<std::string> argv = {"--preserve-symlinks", "--preserve-symlinks-main",
                                    paths::to_text(runtime.cli_bin / (std::string(tool) + ".js"))};
   argv.insert(argv.end(), std::make_move_iterator(args.begin()),
               std::make_move_iterator(args.end()));
   co_return co_await ProcessRunner::run(runtime.node, std::move(argv), std::move(env),
-                                        std::move(secrets), tool_timeout);
+                                        std::move(secrets), tool_timeout, std::move(prompt));
 }
 
 bool is_private_ipv4(std::string_view address) {
@@ -79,11 +79,16 @@ asio::awaitable<Result> run_install(paths::ToolRuntime runtime, InstallRequest r
   const std::vector<std::string> secrets = {request.passphrase};
   // Arguments are named locals: g++ 12 mishandles non-trivial temporaries in co_await
   // expressions.
-  auto tool = [&](std::string_view name, const webos_cli::Args& args) {
-    return ares(runtime, name, args, env, secrets);
+  auto tool = [&](std::string_view name, const webos_cli::Args& args,
+                  std::optional<Prompt> prompt = std::nullopt) {
+    return ares(runtime, name, args, env, secrets, std::move(prompt));
   };
   const webos_cli::Args setup_args = webos_cli::setup_device_args(address);
-  const webos_cli::Args key_args = webos_cli::get_key_args(request.passphrase);
+  const webos_cli::Args key_args = webos_cli::get_key_args();
+  // Without a --passphrase argument (which every local user could read) the tool asks for it
+  // once it holds the key; what arrives before that question is read and dropped by the tool.
+  const Prompt passphrase{.question = std::string(webos_cli::passphrase_question),
+                          .answer = request.passphrase + "\n"};
   const webos_cli::Args install_args = webos_cli::install_args(package);
   const webos_cli::Args remove_args = webos_cli::remove_args();
   const webos_cli::Args launch_args = webos_cli::launch_args();
@@ -100,7 +105,7 @@ asio::awaitable<Result> run_install(paths::ToolRuntime runtime, InstallRequest r
                                                : "puerto 9922: " + probe.error().second));
   }
 
-  auto key = co_await tool("ares-novacom", key_args);
+  auto key = co_await tool("ares-novacom", key_args, passphrase);
   if (!key) co_return std::unexpected(fail(FailureCode::E_PASSPHRASE, key.error()));
 
   on_stage(InstallStage::Installing);

@@ -17,6 +17,7 @@
 #include "domain/install_stage.hpp"
 #include "infra/child_process.hpp"
 #include "infra/paths.hpp"
+#include "infra/process_runner.hpp"
 
 namespace zelq::installer {
 
@@ -31,10 +32,11 @@ inline constexpr std::chrono::seconds tool_timeout{90};
 inline constexpr std::chrono::seconds probe_timeout{6};
 inline constexpr unsigned short developer_port = 9922;
 
-// Runs one webOS tool (`cli_bin`/`tool`.js) with the shipped Node, under tool_timeout.
+// Runs one webOS tool (`cli_bin`/`tool`.js) with the shipped Node, under tool_timeout, answering
+// `prompt` when given.
 boost::asio::awaitable<std::expected<std::string, std::string>> ares(
     const paths::ToolRuntime& runtime, std::string_view tool, std::vector<std::string> args,
-    EnvPairs env, std::vector<std::string> secrets);
+    EnvPairs env, std::vector<std::string> secrets, std::optional<Prompt> prompt = std::nullopt);
 
 // Dotted-decimal IPv4 (no leading zeros) in 10/8, 172.16/12 or 192.168/16.
 bool is_private_ipv4(std::string_view address);

@@ -7,8 +7,10 @@
 #include "infra/json.hpp"
 
 namespace zelq::payload {
-std::expected<bool, std::string> PayloadVerifier::verify(const std::filesystem::path& package,
-                                                         const std::filesystem::path& manifest) {
+namespace {
+
+// The "sha256" of the shipped manifest, which must also name an "appId".
+std::expected<std::string, std::string> manifest_digest(const std::filesystem::path& manifest) {
   auto text = files::read_utf8(manifest);
   if (!text) return std::unexpected(text.error());
   auto value = json::parse_unique(*text);
@@ -17,9 +19,29 @@ std::expected<bool, std::string> PayloadVerifier::verify(const std::filesystem::
   const std::string* sha256 = json::string_member(*value, "sha256");
   if (app_id == nullptr || sha256 == nullptr)
     return std::unexpected(std::string("manifest.json: \"appId\" and \"sha256\" must be strings"));
+  return *sha256;
+}
+
+}  // namespace
+
+std::expected<bool, std::string> PayloadVerifier::verify(const std::filesystem::path& package,
+                                                         const std::filesystem::path& manifest) {
+  auto sha256 = manifest_digest(manifest);
+  if (!sha256) return std::unexpected(sha256.error());
   auto digest = crypto::sha256_file(package);
   if (!digest) return std::unexpected(digest.error());
   return crypto::digest_matches(*digest, *sha256);
+}
+
+std::expected<std::string, std::string> read_verified(const std::filesystem::path& package,
+                                                      const std::filesystem::path& manifest) {
+  auto sha256 = manifest_digest(manifest);
+  if (!sha256) return std::unexpected(sha256.error());
+  auto bytes = files::read_all(package);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!crypto::digest_matches(crypto::sha256(*bytes), *sha256))
+    return std::unexpected(std::string("the package does not match its manifest"));
+  return bytes;
 }
 
 std::string shipped_samsung_version(const std::filesystem::path& samsung_dir) {

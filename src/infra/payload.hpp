@@ -16,6 +16,11 @@ struct PayloadVerifier {
                                                  const std::filesystem::path& manifest);
 };
 
+// The package's bytes, read once and checked against `manifest` as `verify` does, so that what is
+// used is exactly what was checked. Any failure is an error (a mismatch included).
+std::expected<std::string, std::string> read_verified(const std::filesystem::path& package,
+                                                      const std::filesystem::path& manifest);
+
 // The version of the shipped Samsung package: "version.txt" in `samsung_dir` without
 // surrounding white space, or "incluida" when that file is missing, unreadable or blank.
 std::string shipped_samsung_version(const std::filesystem::path& samsung_dir);

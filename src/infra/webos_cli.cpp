@@ -13,8 +13,8 @@ Args setup_device_args(std::string_view address) {
           "-i",    "port=9922", "-i", "username=prisoner"};
 }
 
-Args get_key_args(std::string_view passphrase) {
-  return {"--device", device, "--getkey", "--passphrase", std::string(passphrase)};
+Args get_key_args() {
+  return {"--device", device, "--getkey"};
 }
 
 Args install_args(const std::filesystem::path& package) {

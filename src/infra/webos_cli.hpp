@@ -12,10 +12,13 @@ namespace zelq::webos_cli {
 inline constexpr std::string_view device_name = "vedozo";
 inline constexpr std::string_view app_id = "com.zelq.iptvplayer";
 
+// What ares-novacom prints when it asks for the passphrase on its standard input.
+inline constexpr std::string_view passphrase_question = "input passphrase:";
+
 using Args = std::vector<std::string>;
 
 Args setup_device_args(std::string_view address);         // ares-setup-device
-Args get_key_args(std::string_view passphrase);           // ares-novacom
+Args get_key_args();  // ares-novacom; it then asks for the passphrase
 Args install_args(const std::filesystem::path& package);  // ares-install
 Args remove_args();                                       // ares-install
 Args launch_args();                                       // ares-launch

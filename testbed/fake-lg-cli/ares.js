@@ -1,11 +1,12 @@
 // A stand-in for one LG webOS CLI tool (its name is this file's name), for tests.
 //
-// It appends one JSON line per call to $FAKE_LG_LOG: the tool, its arguments, HOME, APPDATA,
-// USERPROFILE and, for an install, the size and SHA-256 of the package it was given. Then it
-// acts out the next step of $FAKE_LG_SCENARIO, a JSON object that maps a call kind
-// ("ares-setup-device", "ares-novacom", "ares-install", "ares-install-remove", "ares-launch")
-// to a list of steps {exit, stdout, stderr, delayMs, spawnSleeper}; the n-th call of a kind
-// takes the n-th step, or the last one. Without a step it prints "ok" and exits 0.
+// It appends one JSON line per call to $FAKE_LG_LOG: the tool, its arguments, what it read on its
+// standard input after its question, HOME, APPDATA, USERPROFILE and, for an install, the size
+// and SHA-256 of the package it was given. Then it acts out the next step of $FAKE_LG_SCENARIO,
+// a JSON object that maps a call kind ("ares-setup-device", "ares-novacom", "ares-install",
+// "ares-install-remove", "ares-launch") to a list of steps {exit, stdout, stderr, delayMs,
+// spawnSleeper}; the n-th call of a kind takes the n-th step, or the last one. Without a step it
+// prints "ok" and exits 0.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -21,49 +22,6 @@ const previous = log && fs.existsSync(log)
   ? fs.readFileSync(log, 'utf8').split('\n').filter(Boolean).map(JSON.parse).filter((c) => c.kind === kind).length
   : 0;
 
-const record = {
-  tool,
-  kind,
-  script: process.argv[1],
-  execArgv: process.execArgv,
-  args,
-  HOME: process.env.HOME,
-  APPDATA: process.env.APPDATA,
-  USERPROFILE: process.env.USERPROFILE,
-};
-if (kind === 'ares-install') {
-  const file = args[args.length - 1];
-  try {
-    const bytes = fs.readFileSync(file);
-    record.packageSize = bytes.length;
-    record.packageSha256 = crypto.createHash('sha256').update(bytes).digest('hex');
-    record.packageMode = (fs.statSync(file).mode & 0o777).toString(8);
-  } catch (e) {
-    record.packageError = e.code;
-  }
-}
-try {
-  record.homeMode = (fs.statSync(process.env.HOME).mode & 0o777).toString(8);
-} catch (e) {
-  record.homeMode = e.code;
-}
-if (log) fs.appendFileSync(log, JSON.stringify(record) + '\n');
-
-// Leave behind what the real tools store in their home: the device file and the key.
-try {
-  const home = process.env.HOME;
-  if (kind === 'ares-setup-device') {
-    fs.mkdirSync(path.join(home, '.webos', 'tv'), { recursive: true });
-    fs.writeFileSync(path.join(home, '.webos', 'tv', 'novacom-devices.json'), JSON.stringify(args));
-  }
-  if (kind === 'ares-novacom') {
-    fs.mkdirSync(path.join(home, '.ssh'), { recursive: true });
-    fs.writeFileSync(path.join(home, '.ssh', 'vedozo_webos'), 'key');
-  }
-} catch (e) {
-  // a missing home shows in the record
-}
-
 let steps = [];
 if (process.env.FAKE_LG_SCENARIO) {
   const scenario = JSON.parse(fs.readFileSync(process.env.FAKE_LG_SCENARIO, 'utf8'));
@@ -71,12 +29,83 @@ if (process.env.FAKE_LG_SCENARIO) {
 }
 const step = steps.length ? steps[Math.min(previous, steps.length - 1)] : { exit: 0, stdout: 'ok\n' };
 
-if (step.spawnSleeper) {
-  // A child of the tool that would outlive it if nobody killed the process group.
-  spawn('sleep', ['300'], { stdio: 'ignore', detached: false }).unref();
+// Like the real tools (lib/base/cli-control.js), every tool reads its standard input from the
+// start, and ares-novacom without --passphrase asks for it once it holds the key (a failing one
+// fails before): only what arrives after the question counts, as with the real one.
+let input = '';
+let asked = false;
+process.stdin.on('data', (data) => {
+  if (asked) input += data;
+});
+const inputEnded = new Promise((resolve) => process.stdin.on('end', resolve));
+if (kind === 'ares-novacom' && !args.includes('--passphrase') && !step.exit) {
+  process.stdout.write('input passphrase:');
+  asked = true;
 }
-setTimeout(() => {
-  if (step.stdout) process.stdout.write(step.stdout);
-  if (step.stderr) process.stderr.write(step.stderr);
-  process.exitCode = step.exit || 0;
-}, step.delayMs || 0);
+
+function record() {
+  const call = {
+    tool,
+    kind,
+    script: process.argv[1],
+    execArgv: process.execArgv,
+    args,
+    stdin: input,
+    HOME: process.env.HOME,
+    APPDATA: process.env.APPDATA,
+    USERPROFILE: process.env.USERPROFILE,
+  };
+  if (kind === 'ares-install') {
+    const file = args[args.length - 1];
+    try {
+      const bytes = fs.readFileSync(file);
+      call.packageSize = bytes.length;
+      call.packageSha256 = crypto.createHash('sha256').update(bytes).digest('hex');
+      call.packageMode = (fs.statSync(file).mode & 0o777).toString(8);
+    } catch (e) {
+      call.packageError = e.code;
+    }
+  }
+  try {
+    call.homeMode = (fs.statSync(process.env.HOME).mode & 0o777).toString(8);
+  } catch (e) {
+    call.homeMode = e.code;
+  }
+  if (log) fs.appendFileSync(log, JSON.stringify(call) + '\n');
+}
+
+// Leave behind what the real tools store in their home: the device file and the key.
+function storeLikeTheRealTools() {
+  try {
+    const home = process.env.HOME;
+    if (kind === 'ares-setup-device') {
+      fs.mkdirSync(path.join(home, '.webos', 'tv'), { recursive: true });
+      fs.writeFileSync(path.join(home, '.webos', 'tv', 'novacom-devices.json'), JSON.stringify(args));
+    }
+    if (kind === 'ares-novacom') {
+      fs.mkdirSync(path.join(home, '.ssh'), { recursive: true });
+      fs.writeFileSync(path.join(home, '.ssh', 'vedozo_webos'), 'key');
+    }
+  } catch (e) {
+    // a missing home shows in the record
+  }
+}
+
+function actOut() {
+  if (step.spawnSleeper) {
+    // A child of the tool that would outlive it if nobody killed the process group.
+    spawn('sleep', ['300'], { stdio: 'ignore', detached: false }).unref();
+  }
+  setTimeout(() => {
+    if (step.stdout) process.stdout.write(step.stdout);
+    if (step.stderr) process.stderr.write(step.stderr);
+    // As the real tools end (cliControl.end): once the output is out, whatever still reads.
+    process.stdout.write('', () => process.stderr.write('', () => process.exit(step.exit || 0)));
+  }, step.delayMs || 0);
+}
+
+(asked ? inputEnded : Promise.resolve()).then(() => {
+  record();
+  storeLikeTheRealTools();
+  actOut();
+});

@@ -3,6 +3,8 @@
 //   hex HEX               write raw bytes to standard output
 //   env NAME              write the variable's value (or "<unset>") and a line feed
 //   stdin                 write how many bytes standard input held
+//   ask QUESTION          as a prompting tool does: drop what standard input already holds,
+//                         write QUESTION, then write "[" + the rest of standard input + "]"
 //   sleep MS              sleep
 //   grandchild MS         start a process that sleeps MS holding both pipes; write its pid
 //                         (also to the file $ZELQ_PIDFILE, when set)
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <signal.h>
 #include <string>
 #include <thread>
@@ -40,6 +43,21 @@ int main(int argc, char** argv) {
       while (std::fgetc(stdin) != EOF) ++n;
       std::printf("%zu", n);
       std::fflush(stdout);
+    } else if (step == "ask") {
+      // What came before the question is dropped, as by a tool that reads from its start.
+      const int flags = ::fcntl(0, F_GETFL);
+      ::fcntl(0, F_SETFL, flags | O_NONBLOCK);
+      char dropped[256];
+      while (::read(0, dropped, sizeof dropped) > 0) {
+      }
+      ::fcntl(0, F_SETFL, flags);
+      std::fputs(value.c_str(), stdout);
+      std::fflush(stdout);
+      std::string answer;
+      for (int c = std::fgetc(stdin); c != EOF; c = std::fgetc(stdin)) answer += static_cast<char>(c);
+      std::printf("[%s]", answer.c_str());
+      std::fflush(stdout);
+      ++i;
     } else if (step == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(value)));
       ++i;

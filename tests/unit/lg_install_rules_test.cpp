@@ -38,8 +38,7 @@ TEST(WebosCli, ArgumentLists) {
   EXPECT_EQ(webos_cli::setup_device_args("192.168.1.50"),
             (V{"--add", "vedozo", "-i", "host=192.168.1.50", "-i", "port=9922", "-i",
                "username=prisoner"}));
-  EXPECT_EQ(webos_cli::get_key_args("AbC123"),
-            (V{"--device", "vedozo", "--getkey", "--passphrase", "AbC123"}));
+  EXPECT_EQ(webos_cli::get_key_args(), (V{"--device", "vedozo", "--getkey"}));
   EXPECT_EQ(webos_cli::install_args("/tmp/with blanks/zelq.ipk"),
             (V{"--device", "vedozo", "/tmp/with blanks/zelq.ipk"}));
   EXPECT_EQ(webos_cli::remove_args(), (V{"--device", "vedozo", "--remove", "com.zelq.iptvplayer"}));

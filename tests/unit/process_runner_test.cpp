@@ -41,6 +41,23 @@ bool process_gone(int pid) {
   return line[line.rfind(')') + 2] == 'Z';
 }
 
+// The answer goes in once the question is out, not before: a tool that reads its input from its
+// start (the LG tools do) drops what came earlier.
+TEST(ProcessRunner, AnswersAPromptOnceItsQuestionAppears) {
+  const Prompt prompt{.question = "passphrase:", .answer = "AbC123\n"};
+  auto prompted = [&](std::vector<std::string> args) {
+    return test::run_to_end(
+        ProcessRunner::run(helper, std::move(args), {}, {"AbC123"}, 10s, prompt));
+  };
+  EXPECT_EQ(prompted({"sleep", "200", "out", "key saved. ", "ask", "passphrase:"}),
+            Result("key saved. passphrase:[[REDACTED]\n]"));
+  EXPECT_EQ(prompted({"out", "pass", "sleep", "100", "ask", "phrase:"}),
+            Result("passphrase:[[REDACTED]\n]"))
+      << "a question that arrives in pieces";
+  EXPECT_EQ(prompted({"out", "no question", "exit", "3"}), Result(std::unexpected("no question")));
+  EXPECT_EQ(run({"stdin"}), Result("0")) << "without a prompt the input is the null device";
+}
+
 TEST(ProcessRunner, JoinsStandardOutputThenStandardError) {
   EXPECT_EQ(run({"err", "world", "out", "hello ", "exit", "0"}), Result("hello world"));
 }
