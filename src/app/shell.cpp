@@ -13,7 +13,9 @@
 #include "config/app_config.hpp"
 #include "infra/async_runtime.hpp"
 #include "infra/http.hpp"
+#include "infra/leftovers.hpp"
 #include "infra/paths.hpp"
+#include "infra/tool_guard.hpp"
 
 namespace zelq::app {
 namespace {
@@ -89,7 +91,8 @@ class ShellApp final : public wxApp {
     } catch (...) {
       fatal("excepción desconocida");
     }
-    // exit() skips OnExit: running tools and session folders are ended here first.
+    // exit() skips OnExit and every destructor: running tools and session folders are ended
+    // here first.
     if (m_runtime) m_runtime->shutdown();
     std::exit(1);
   }
@@ -103,6 +106,9 @@ class ShellApp final : public wxApp {
 }  // namespace
 
 int run_shell(int argc, char** argv, ShellOptions options) {
+  // Before the toolkit starts its threads: the guard is forked from a small process.
+  tool_guard::start();
+  sweep_leftovers(paths::installed_app().app_dir);
   http::global_init();
   wxApp::SetInstance(new ShellApp(std::move(options)));
   if (!wxEntryStart(argc, argv)) {

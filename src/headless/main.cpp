@@ -16,6 +16,10 @@
 #include "infra/async_runtime.hpp"
 #include "infra/http.hpp"
 #include "infra/json.hpp"
+#include "infra/leftovers.hpp"
+#include "infra/paths.hpp"
+#include "infra/termination.hpp"
+#include "infra/tool_guard.hpp"
 
 namespace {
 
@@ -87,6 +91,20 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked to end (SIGTERM, Ctrl+C, a closed terminal), it ends the way it ends at the end of its
+  // input, less the waiting: running commands are abandoned, their tools killed and their files
+  // removed.
+  std::mutex running_mutex;
+  zelq::AsyncRuntime* running = nullptr;  // guarded by running_mutex
+  zelq::on_termination([&](int signal) {
+    {
+      std::lock_guard lock(running_mutex);
+      if (running != nullptr) running->shutdown();
+    }
+    zelq::end_by(signal);
+  });
+  zelq::tool_guard::start();
+
   std::optional<fs::path> resources;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -96,10 +114,15 @@ int main(int argc, char** argv) {
       return usage();
   }
 
+  zelq::sweep_leftovers(zelq::paths::installed_app().app_dir);
   zelq::http::global_init();
   LineWriter out;
   Outstanding outstanding;
   zelq::AsyncRuntime runtime;
+  {
+    std::lock_guard lock(running_mutex);
+    running = &runtime;
+  }
   auto app = std::make_shared<HeadlessApp>(resources, out);
   const zelq::commands::CommandRegistry registry({
       .app = app,
@@ -134,6 +157,10 @@ int main(int argc, char** argv) {
       respond(std::unexpected(zelq::commands::unknown_command(*cmd)));
   }
   outstanding.wait_idle();
+  {
+    std::lock_guard lock(running_mutex);
+    running = nullptr;
+  }
   runtime.shutdown();
   return 0;
 }

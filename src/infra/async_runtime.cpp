@@ -16,11 +16,15 @@ void AsyncRuntime::shutdown() {
   m_guard.reset();
   m_io.stop();
   for (auto& t : m_workers) t.join();
-  // Queued blocking work is dropped; work already running sees m_stopping and returns soon.
+  // Blocking work already running sees m_stopping and returns soon; its completion is queued on
+  // the stopped io_context.
   m_blocking.stop();
   m_blocking.join();
-  // Suspended commands are destroyed with the io_context, after the pool: nothing can complete
-  // into them any more.
+  // Commands waiting for blocking work that never started are held by the pool's queue, all
+  // others by the io_context's: both are destroyed here, the pool's first, since nothing can
+  // complete into them any more.
+  m_blocking.shutdown();
+  m_io.shutdown();
 }
 
 }  // namespace zelq

@@ -25,16 +25,27 @@ class AsyncRuntime {
   // Set once shutdown has begun; long blocking work polls it and gives up.
   const std::atomic<bool>& stopping() const { return m_stopping; }
 
-  // Ends the runtime: running commands are abandoned (their coroutine frames are destroyed,
-  // which kills their child processes and removes their files), blocking work is asked to stop
-  // and awaited. Idempotent. Call from a thread that is not one of the runtime's own.
+  // Ends the runtime before it returns: running commands are abandoned and their coroutine
+  // frames destroyed, which kills their child processes and removes their files; blocking work
+  // is asked to stop and awaited. Nothing posted afterwards runs. Idempotent. Call from a thread
+  // that is not one of the runtime's own; the process may exit right after.
   void shutdown();
 
  private:
+  // The contexts with their protected shutdown() reachable: it destroys every pending handler
+  // (and so every suspended coroutine) now, not when the object goes.
+  struct IoContext : boost::asio::io_context {
+    using boost::asio::execution_context::shutdown;
+  };
+  struct ThreadPool : boost::asio::thread_pool {
+    using boost::asio::thread_pool::thread_pool;
+    using boost::asio::execution_context::shutdown;
+  };
+
   std::atomic<bool> m_stopping{false};
-  boost::asio::io_context m_io;
+  IoContext m_io;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_guard;
-  boost::asio::thread_pool m_blocking;
+  ThreadPool m_blocking;
   std::vector<std::thread> m_workers;
 };
 

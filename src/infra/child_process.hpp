@@ -1,9 +1,11 @@
 // One child process as both tool runners use it: started directly (no shell) with the inherited
-// environment plus overrides, standard input the null device, standard output and standard
-// error on two pipes, in a process group of its own. Whatever happens, the child and anything
-// it started in its group are killed and reaped when the ChildProcess goes away.
+// environment plus overrides, standard input the null device (or a stream we write to), standard
+// output and standard error on two pipes, in a process group of its own. Whatever happens, the child
+// and anything it started in its group are killed and reaped when the ChildProcess goes away,
+// and the tool guard kills them if the program ends before that.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -33,24 +35,37 @@ std::string os_error_text(const std::error_code& ec);
 
 class ChildProcess {
  public:
+  enum class Input {
+    Null,    // the child reads the null device
+    Stream,  // the child reads what send_input() writes, until close_input() or our end
+  };
+
   // Starts `program`. The failure is the system's error text (os_error_text).
   static std::expected<std::unique_ptr<ChildProcess>, std::string> start(
       boost::asio::any_io_executor executor, const std::filesystem::path& program,
-      const std::vector<std::string>& args, const EnvPairs& extra_env);
+      const std::vector<std::string>& args, const EnvPairs& extra_env,
+      Input input = Input::Null);
 
-  ~ChildProcess();  // kills the group, reaps the child if nobody did
+  ~ChildProcess();  // kills the group, then reaps the child
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   boost::asio::readable_pipe& out() { return m_out; }
   boost::asio::readable_pipe& err() { return m_err; }
 
-  // Completes when the child has exited (and has been reaped). Cancellable. The runtime is
-  // never blocked while waiting.
+  // Completes when the child has exited. Cancellable. The runtime is never blocked while
+  // waiting. The child is reaped only by the destructor, after its group was killed: until then
+  // its id, and so its group's, cannot be taken by another process.
   boost::asio::awaitable<std::expected<ExitStatus, std::error_code>> wait();
 
   // SIGKILL to the child's whole process group (its own children included).
   void kill_group();
+
+  // With Input::Stream: writes a few bytes (at most a few KiB, so this never blocks) to the
+  // child's standard input; a child that stopped reading just misses them. Then, or without
+  // writing, ends its input.
+  void send_input(std::string_view text);
+  void close_input();
 
   int pid() const { return m_pid; }
 
@@ -59,11 +74,12 @@ class ChildProcess {
 
   struct PlatformState;  // what one operating system needs besides the pid
 
-  // Reaps the child if it has exited, never blocking; nothing while it still runs.
-  std::optional<std::expected<ExitStatus, std::error_code>> try_reap();
+  // The exit status once the child has exited, never blocking and without reaping it; nothing
+  // while it still runs.
+  std::optional<std::expected<ExitStatus, std::error_code>> exit_status();
 
   int m_pid;
-  bool m_reaped = false;
+  std::intptr_t m_input = -1;  // our end of the child's standard input, with Input::Stream
   boost::asio::readable_pipe m_out, m_err;
   std::unique_ptr<PlatformState> m_state;
   friend struct ChildLauncher;

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "infra/child_process.hpp"
 #include "infra/paths.hpp"
+#include "infra/tool_guard.hpp"
 
 extern char** environ;
 
@@ -55,16 +57,30 @@ std::vector<std::string> merged_environment(const EnvPairs& extra) {
 
 std::expected<std::unique_ptr<ChildProcess>, std::string> ChildProcess::start(
     asio::any_io_executor executor, const std::filesystem::path& program,
-    const std::vector<std::string>& args, const EnvPairs& extra_env) {
+    const std::vector<std::string>& args, const EnvPairs& extra_env, Input input) {
   auto system_error = [](int e) {
     return os_error_text(std::error_code(e, std::system_category()));
   };
-  PipePair out, err;
+  tool_guard::start();  // before our pipes exist, so that the guard never holds them
+  PipePair in, out, err;
   if (::pipe2(out.fd, O_CLOEXEC) != 0 || ::pipe2(err.fd, O_CLOEXEC) != 0)
     return std::unexpected(system_error(errno));
+  // A socket rather than a pipe: writing to a child that has gone must not raise SIGPIPE.
+  if (input == Input::Stream) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, in.fd) != 0)
+      return std::unexpected(system_error(errno));
+    for (int fd : in.fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+#if defined(SO_NOSIGPIPE)
+    const int one = 1;
+    ::setsockopt(in.fd[1], SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
+#endif
+  }
 
   SpawnSetup setup;
-  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (input == Input::Null)
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  else
+    posix_spawn_file_actions_adddup2(&setup.actions, in.fd[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&setup.actions, out.fd[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&setup.actions, err.fd[1], STDERR_FILENO);
   short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
@@ -96,44 +112,64 @@ std::expected<std::unique_ptr<ChildProcess>, std::string> ChildProcess::start(
   const int rc = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(),
                                envp.data());
   if (rc != 0) return std::unexpected(system_error(rc));
+  tool_guard::watch(pid);
 
   std::unique_ptr<ChildProcess> child(new ChildProcess(executor, pid));
   child->m_out.assign(out.take_read());
   child->m_err.assign(err.take_read());
-  return child;  // the write ends close with `out` and `err`
+  if (input == Input::Stream) child->m_input = std::exchange(in.fd[1], -1);
+  return child;  // the write ends close with `out` and `err`, the child's input end with `in`
 }
 
 ChildProcess::ChildProcess(asio::any_io_executor executor, int pid)
     : m_pid(pid), m_out(executor), m_err(executor) {}
 
 ChildProcess::~ChildProcess() {
+  close_input();
   kill_group();
-  if (!m_reaped) {
-    // SIGKILL was sent: this returns as soon as the kernel has torn the child down.
-    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+  tool_guard::unwatch(m_pid);
+  // SIGKILL was sent: this returns as soon as the kernel has torn the child down.
+  while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
 
-std::optional<std::expected<ExitStatus, std::error_code>> ChildProcess::try_reap() {
-  int status = 0;
-  const int r = ::waitpid(m_pid, &status, WNOHANG);
-  if (r == m_pid) {
-    m_reaped = true;
-    ExitStatus exit;
-    exit.exited = WIFEXITED(status);
-    exit.code = exit.exited ? WEXITSTATUS(status) : -1;
-    return exit;
-  }
-  if (r < 0 && errno != EINTR)
+std::optional<std::expected<ExitStatus, std::error_code>> ChildProcess::exit_status() {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    if (errno == EINTR) return std::nullopt;
     return std::unexpected(std::error_code(errno, std::system_category()));
-  return std::nullopt;
+  }
+  if (info.si_pid != m_pid) return std::nullopt;  // still running
+  ExitStatus exit;
+  exit.exited = info.si_code == CLD_EXITED;
+  exit.code = exit.exited ? info.si_status : -1;
+  return exit;
+}
+
+void ChildProcess::send_input(std::string_view text) {
+  if (m_input < 0) return;
+#if defined(MSG_NOSIGNAL)
+  constexpr int flags = MSG_NOSIGNAL;
+#else
+  constexpr int flags = 0;  // macOS: the socket has SO_NOSIGPIPE
+#endif
+  while (!text.empty()) {
+    const ssize_t n = ::send(static_cast<int>(m_input), text.data(), text.size(), flags);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void ChildProcess::close_input() {
+  if (m_input >= 0) ::close(static_cast<int>(std::exchange(m_input, -1)));
 }
 
 void ChildProcess::kill_group() {
-  // The group outlives the child while any member lives, so its id is not reused meanwhile.
+  // The child is not reaped before the destructor, so neither its id nor its group's can have
+  // been given to another process.
   ::kill(-m_pid, SIGKILL);
-  if (!m_reaped) ::kill(m_pid, SIGKILL);
+  ::kill(m_pid, SIGKILL);
 }
 
 }  // namespace zelq

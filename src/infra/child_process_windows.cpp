@@ -100,7 +100,6 @@ void ChildProcess::kill_group() {
 asio::awaitable<std::expected<ExitStatus, std::error_code>> ChildProcess::wait() {
   auto [ec, code] = co_await m_state->process->async_wait(asio::as_tuple(asio::use_awaitable));
   if (ec) co_return std::unexpected(std::error_code(ec.value(), std::system_category()));
-  m_reaped = true;
   co_return ExitStatus{.exited = true, .code = code};
 }
 

@@ -12,7 +12,7 @@ namespace asio = boost::asio;
 asio::awaitable<std::expected<ExitStatus, std::error_code>> ChildProcess::wait() {
   asio::steady_timer timer(co_await asio::this_coro::executor);
   for (;;) {
-    if (auto reaped = try_reap()) co_return *reaped;
+    if (auto status = exit_status()) co_return *status;
     timer.expires_after(std::chrono::milliseconds(10));
     auto [ec] = co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
     if (ec) co_return std::unexpected(std::error_code(ec.value(), std::system_category()));

@@ -68,4 +68,14 @@ std::expected<fs::path, std::string> shipped_resource_dir() {
   return platform::shipped_resource_dir();
 }
 
+InstalledApp installed_app() {
+  return platform::installed_app();
+}
+
+InstalledApp self_contained_folder(const fs::path& exe) {
+  std::error_code ec;
+  if (exe.empty() || !fs::is_directory(exe.parent_path() / "resources", ec)) return {};
+  return InstalledApp{.app_dir = exe.parent_path(), .executable = exe.filename().string()};
+}
+
 }  // namespace zelq::paths

@@ -54,6 +54,20 @@ fs::path temp_dir();
 // base/ZELQ TV INSTALL/Sessions; absent without a base (there is no fallback to ".").
 std::optional<fs::path> sessions_dir();
 
+// Where this program is installed: the folder an update replaces, and the program inside it.
+// An empty app_dir: this installation is not the program's to update.
+struct InstalledApp {
+  fs::path app_dir;
+  std::string executable;  // relative to app_dir
+};
+// Linux: the executable's folder when it is self-contained (self_contained_folder); macOS: the
+// bundle (X.app) with Contents/MacOS/...; Windows: the executable's folder.
+InstalledApp installed_app();
+
+// The folder of `exe` when it is the program's own, self-contained one (its resources/ beside
+// it). Anything else, such as a shared bin/ with the resources under ../share, is never swapped.
+InstalledApp self_contained_folder(const fs::path& exe);
+
 // The resource folder of the running program: resources/ beside the executable on Linux and
 // Windows (an installed Linux build also looks in ../share/zelq-tv-install), the bundle's
 // Contents/Resources on macOS.

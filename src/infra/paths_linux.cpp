@@ -26,6 +26,11 @@ std::expected<fs::path, std::string> shipped_resource_dir() {
   return std::unexpected("no se encontró la carpeta de recursos: " + beside.string());
 }
 
+InstalledApp installed_app() {
+  std::error_code ec;
+  return self_contained_folder(fs::read_symlink("/proc/self/exe", ec));
+}
+
 fs::path temp_dir() {
   const char* dir = std::getenv("TMPDIR");
   return fs::path(dir != nullptr && dir[0] != '\0' ? dir : "/tmp");

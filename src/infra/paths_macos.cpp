@@ -29,6 +29,21 @@ std::expected<fs::path, std::string> shipped_resource_dir() {
   return std::unexpected("no se encontró la carpeta de recursos: " + dir.string());
 }
 
+// The application folder is the bundle (X.app), three levels above the executable.
+InstalledApp installed_app() {
+  uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::vector<char> buffer(size + 1, '\0');
+  _NSGetExecutablePath(buffer.data(), &size);
+  std::error_code ec;
+  const fs::path exe = fs::weakly_canonical(fs::path(buffer.data()), ec);
+  const fs::path bundle = exe.parent_path().parent_path().parent_path();
+  return InstalledApp{
+      .app_dir = bundle,
+      .executable = "Contents/MacOS/" + exe.filename().string(),
+  };
+}
+
 fs::path temp_dir() {
   const char* dir = std::getenv("TMPDIR");
   return fs::path(dir != nullptr && dir[0] != '\0' ? dir : "/tmp");

@@ -29,6 +29,14 @@ std::expected<fs::path, std::string> shipped_resource_dir() {
   return std::unexpected("no se encontró la carpeta de recursos: " + dir.string());
 }
 
+// The installer replaces the program; the folder is where it is started again from.
+InstalledApp installed_app() {
+  std::vector<wchar_t> buffer(32768);
+  const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  const fs::path exe(std::wstring(buffer.data(), n));
+  return InstalledApp{.app_dir = exe.parent_path(), .executable = exe.filename().string()};
+}
+
 fs::path temp_dir() {
   wchar_t buffer[MAX_PATH + 1];
   const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);

@@ -17,22 +17,14 @@ std::expected<SessionWorkspace, std::string> SessionWorkspace::create() {
 std::expected<SessionWorkspace, std::string> SessionWorkspace::in_dir(const fs::path& parent,
                                                                       std::string_view prefix) {
   if (auto ec = create_private_dir(parent)) return std::unexpected(ec.message());
-  fs::path dir = parent / (std::string(prefix) + new_uuid_v4());
-  if (auto ec = create_private_dir(dir, IfExists::Fail)) return std::unexpected(ec.message());
-  return SessionWorkspace(std::move(dir));
-}
-
-SessionWorkspace::SessionWorkspace(SessionWorkspace&& other) noexcept
-    : m_path(std::exchange(other.m_path, {})) {}
-
-SessionWorkspace::~SessionWorkspace() {
-  if (m_path.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(m_path, ignored);
+  auto folder =
+      OwnedPath::create(parent / (std::string(prefix) + new_uuid_v4()), OwnedPath::Kind::Folder);
+  if (!folder) return std::unexpected(folder.error());
+  return SessionWorkspace(std::move(*folder));
 }
 
 EnvPairs SessionWorkspace::env() const {
-  const std::string text = paths::to_text(m_path);
+  const std::string text = paths::to_text(path());
   return {{"APPDATA", text}, {"HOME", text}, {"USERPROFILE", text}};
 }
 

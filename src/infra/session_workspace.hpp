@@ -1,7 +1,7 @@
 // The throw-away folder of one install: the webOS tools get it as their home, and it holds the
 // television's private key and the tools' device file (with the passphrase in the clear) until
-// the install ends; a Samsung install keeps its downloaded package in one. Owner-only, and
-// removed with everything in it on every way out.
+// the install ends; a Samsung install keeps its downloaded package in one. Owner-only, locked
+// while in use (OwnedPath), and removed with everything in it on every way out.
 #pragma once
 
 #include <expected>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "infra/child_process.hpp"
+#include "infra/owned_path.hpp"
 
 namespace zelq {
 
@@ -23,18 +24,15 @@ class SessionWorkspace {
   static std::expected<SessionWorkspace, std::string> in_dir(const std::filesystem::path& parent,
                                                              std::string_view prefix = {});
 
-  SessionWorkspace(SessionWorkspace&& other) noexcept;
-  SessionWorkspace& operator=(SessionWorkspace&&) = delete;
-  ~SessionWorkspace();  // removes the folder; a failure to remove is ignored
-
-  const std::filesystem::path& path() const { return m_path; }
+  // The folder is removed when the workspace goes; a failure to remove is ignored.
+  const std::filesystem::path& path() const { return m_folder.path(); }
 
   // APPDATA, HOME and USERPROFILE, in that order, each set to the folder.
   EnvPairs env() const;
 
  private:
-  explicit SessionWorkspace(std::filesystem::path path) : m_path(std::move(path)) {}
-  std::filesystem::path m_path;
+  explicit SessionWorkspace(OwnedPath folder) : m_folder(std::move(folder)) {}
+  OwnedPath m_folder;
 };
 
 }  // namespace zelq

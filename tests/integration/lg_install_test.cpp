@@ -1,6 +1,8 @@
 // start_install end to end through zelq-headless, inside a network namespace of the test's own:
 // the real Node running fake webOS tools, a real nginx release host, a real TCP probe.
+#include <csignal>
 #include <regex>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@ namespace {
 
 using json::Json;
 using test::NetNamespace;
+using namespace std::chrono_literals;
 
 const std::vector<std::string> all_stages = {"Downloading", "Validating", "Authorizing",
                                              "Installing",  "Launching",  "Completed"};
@@ -98,8 +101,8 @@ TEST_F(LgInstallTest, InstallsTheServerPackageAndRemembersTheTelevision) {
       calls[0]["args"],
       Json::parse(
           R"(["--add","vedozo","-i","host=10.77.0.1","-i","port=9922","-i","username=prisoner"])"));
-  EXPECT_EQ(calls[1]["args"],
-            Json::parse(R"(["--device","vedozo","--getkey","--passphrase","AbC123"])"));
+  EXPECT_EQ(calls[1]["args"], Json::parse(R"(["--device","vedozo","--getkey"])"));
+  EXPECT_EQ(calls[1]["stdin"], "AbC123\n") << "the passphrase is asked for, never an argument";
   EXPECT_EQ(calls[2]["args"].size(), 3u);
   EXPECT_EQ(calls[2]["args"][0], "--device");
   EXPECT_EQ(calls[2]["args"][1], "vedozo");
@@ -126,7 +129,13 @@ TEST_F(LgInstallTest, InstallsTheServerPackageAndRemembersTheTelevision) {
     EXPECT_EQ(call["execArgv"],
               Json::parse(R"(["--preserve-symlinks","--preserve-symlinks-main"])"));
     EXPECT_EQ(std::filesystem::path(call["script"].get<std::string>()).parent_path(), cli);
-    for (const Json& arg : call["args"]) EXPECT_NE(arg, "--data-dir");
+    for (const Json& arg : call["args"]) {
+      EXPECT_NE(arg, "--data-dir");
+      EXPECT_EQ(arg.get<std::string>().find("AbC123"), std::string::npos);
+    }
+    if (call["kind"] != "ares-novacom") {
+      EXPECT_EQ(call["stdin"], "");
+    }
   }
 
   EXPECT_EQ(
@@ -310,6 +319,67 @@ TEST_F(LgInstallTest, ChildrenOfTheToolsDoNotOutliveTheInstall) {
   const auto out = install("10.77.0.1");
   EXPECT_TRUE(out.reply.contains("ok"));
   // TearDown checks that no process is left.
+}
+
+// Ended from outside mid-install, the program takes its normal way out: its tools are ended and
+// the session folder (the television's key, the passphrase) and the temporary package removed.
+TEST_F(LgInstallTest, ASigtermMidInstallEndsTheToolsAndRemovesTheFiles) {
+  tv_listens();
+  bed.scenario(R"({"ares-install":[{"delayMs":600000,"spawnSleeper":true}]})");
+  std::unique_ptr<test::BackgroundChild> headless;
+  ns->run([&] { headless = bed.start_install_in_background("10.77.0.1", "AbC123"); });
+  ASSERT_TRUE(test::eventually([&] { return kinds().size() == 3; }, 30s)) << "ares-install runs";
+  EXPECT_EQ(bed.session_folders().size(), 1u);
+  EXPECT_EQ(bed.temporary_files().size(), 1u);
+
+  headless->signal(SIGTERM);
+  const auto status = headless->wait(10s);
+  ASSERT_TRUE(status) << "it ends within seconds";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  // TearDown: no session folder, no temporary package, no process left.
+}
+
+// Killed outright, no destructor runs: the tool guard ends the tools, and the next start removes
+// what was left.
+TEST_F(LgInstallTest, AfterASigkillTheToolsEndAndTheNextStartRemovesTheFiles) {
+  tv_listens();
+  bed.scenario(R"({"ares-install":[{"delayMs":600000,"spawnSleeper":true}]})");
+  std::unique_ptr<test::BackgroundChild> headless;
+  ns->run([&] { headless = bed.start_install_in_background("10.77.0.1", "AbC123"); });
+  ASSERT_TRUE(test::eventually([&] { return kinds().size() == 3; }, 30s)) << "ares-install runs";
+
+  headless->signal(SIGKILL);
+  ASSERT_TRUE(headless->wait(5s));
+  EXPECT_EQ(bed.leftover_processes(), std::vector<std::string>{}) << "within 5 s";
+  ASSERT_EQ(bed.session_folders().size(), 1u) << "the kill left the session";
+  ASSERT_EQ(bed.temporary_files().size(), 1u) << "and the package";
+
+  const auto next = bed.start_only();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(bed.session_folders(), std::vector<std::string>{});
+  EXPECT_EQ(bed.temporary_files(), std::vector<std::string>{});
+}
+
+// What a live instance uses is locked: another instance's start leaves it alone.
+TEST_F(LgInstallTest, AStartLeavesALiveInstancesFilesAlone) {
+  tv_listens();
+  bed.scenario(R"({"ares-install":[{"delayMs":600000}]})");
+  std::unique_ptr<test::BackgroundChild> running;
+  ns->run([&] { running = bed.start_install_in_background("10.77.0.1", "AbC123"); });
+  ASSERT_TRUE(test::eventually([&] { return kinds().size() == 3; }, 30s)) << "ares-install runs";
+  const auto session = bed.session_folders();
+  const auto package = bed.temporary_files();
+  ASSERT_EQ(session.size(), 1u);
+  ASSERT_EQ(package.size(), 1u);
+
+  const auto other = bed.start_only();
+  EXPECT_EQ(other.exit_code, 0) << other.err;
+  EXPECT_EQ(bed.session_folders(), session);
+  EXPECT_EQ(bed.temporary_files(), package);
+  EXPECT_TRUE(std::filesystem::exists(bed.sessions() / session[0] / ".ssh/vedozo_webos"));
+
+  running->signal(SIGTERM);
+  EXPECT_TRUE(running->wait(10s));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The self-updater end to end: a "0.3.1" build of a tiny application, packaged and signed with
 // the minisign CLI, served by a real nginx, installed over an installed "0.3.0" folder, and
 // relaunched; then each fault, after which the old folder still runs and nothing is left.
+#include <csignal>
+#include <random>
+
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
@@ -214,6 +217,51 @@ TEST_F(SelfUpdateTest, TheSignedNameMustBeThisPlatformsPackageOfTheOfferedVersio
     EXPECT_EQ(result.error(), "the signature is not for " + package_file_name(c.version));
     expect_untouched();
   }
+}
+
+// Killed while the update unpacks, no destructor runs: the half-unpacked folder is the next
+// start's to remove, and the installed version still runs.
+TEST_F(SelfUpdateTest, AKillWhileUnpackingLeavesNothingAfterTheNextStart) {
+  // Many files of random bytes: unpacking lasts long enough to be caught in the middle.
+  std::mt19937_64 random(7);
+  std::vector<test::ArchiveEntry> filler;
+  for (int i = 0; i < 2000; ++i) {
+    std::string bytes(16 * 1024, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    filler.push_back({"zelq-tv-install-0.3.1/resources/filler/" + std::to_string(i), bytes, ""});
+  }
+  const std::string bytes = package(filler);
+  host.put("/pkg/p.tar.gz", bytes);
+  publish("0.3.1", "/pkg/p.tar.gz", sign(bytes));
+
+  test::BackgroundChild runner(ZELQ_UPDATE_RUNNER,
+                               {host.url("/webos/installer/latest.json"),
+                                updates.pub_file().string(), installed.string()},
+                               {}, dir / "runner.out");
+  fs::path staging;
+  ASSERT_TRUE(test::eventually(
+      [&] {
+        for (const auto& e : fs::directory_iterator(installed.parent_path()))
+          if (e.path().filename().string().starts_with("zelq-tv-install.update-")
+              && !fs::is_empty(e.path()))
+            staging = e.path();
+        return !staging.empty();
+      },
+      60s))
+      << test::read_file(dir / "runner.out");
+  runner.signal(SIGKILL);
+  ASSERT_TRUE(runner.wait(5s));
+  ASSERT_TRUE(fs::exists(staging)) << "the kill left the half-unpacked folder";
+
+  // The next start of the program, from its installed folder.
+  fs::copy_file(ZELQ_HEADLESS_EXE, installed / "zelq-headless");
+  fs::create_directories(dir / "tmp");
+  const auto next = test::run_child(installed / "zelq-headless", {}, "",
+                                    {{"HOME", (dir / "home").string()},
+                                     {"TMPDIR", (dir / "tmp").string()}});
+  fs::remove(installed / "zelq-headless");
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  expect_untouched();
 }
 
 // Only the program's own folder (its resources/ beside it) is ever swapped: a shared bin/ with the

@@ -105,6 +105,85 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   return result;
 }
 
+BackgroundChild::BackgroundChild(const std::filesystem::path& program,
+                                 const std::vector<std::string>& args, const EnvList& env,
+                                 const std::filesystem::path& output) {
+  int in[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  const std::string path = program.string();
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = merged_environment(env);
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const int rc =
+      ::posix_spawn(&m_pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(in[0]);
+  m_input = in[1];
+  if (rc != 0) {
+    ::close(m_input);
+    throw std::runtime_error("cannot start " + path + ": " + std::strerror(rc));
+  }
+}
+
+BackgroundChild::~BackgroundChild() {
+  close_input();
+  if (!m_status) {
+    ::kill(-m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+}
+
+void BackgroundChild::write_input(std::string_view text) const {
+  if (::write(m_input, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    throw std::runtime_error("cannot write to the child");
+}
+
+void BackgroundChild::close_input() {
+  if (m_input >= 0) ::close(std::exchange(m_input, -1));
+}
+
+void BackgroundChild::signal(int sig) const {
+  ::kill(m_pid, sig);
+}
+
+std::optional<int> BackgroundChild::wait(std::chrono::milliseconds limit) {
+  if (!m_status) {
+    eventually(
+        [this] {
+          int status = 0;
+          if (::waitpid(m_pid, &status, WNOHANG) == m_pid) m_status = status;
+          return m_status.has_value();
+        },
+        limit);
+  }
+  return m_status;
+}
+
+bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 namespace {
 
 std::vector<std::string> processes_mentioning(const std::string& mark) {

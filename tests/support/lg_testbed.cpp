@@ -52,16 +52,58 @@ void LgTestbed::clear_calls() const {
   fs::remove(m_log);
 }
 
+EnvList LgTestbed::environment() const {
+  return {{"HOME", m_home.string()},
+          {"TMPDIR", m_tmp.string()},
+          {"FAKE_LG_LOG", m_log.string()},
+          {"FAKE_LG_SCENARIO", m_scenario.string()}};
+}
+
+std::vector<std::string> LgTestbed::headless_args() const {
+  return {"--resources", m_resources.string()};
+}
+
 LgTestbed::Outcome LgTestbed::start_install(const std::string& ip, const std::string& passphrase,
                                             bool resources, EnvList extra_env) const {
-  EnvList env = {{"HOME", m_home.string()},
-                 {"TMPDIR", m_tmp.string()},
-                 {"FAKE_LG_LOG", m_log.string()},
-                 {"FAKE_LG_SCENARIO", m_scenario.string()}};
+  EnvList env = environment();
   env.insert(env.end(), extra_env.begin(), extra_env.end());
-  std::vector<std::string> args;
-  if (resources) args = {"--resources", m_resources.string()};
-  return run_headless("start_install", {{"ip", ip}, {"passphrase", passphrase}}, args, env);
+  return run_headless("start_install", {{"ip", ip}, {"passphrase", passphrase}},
+                      resources ? headless_args() : std::vector<std::string>{}, env);
+}
+
+std::unique_ptr<BackgroundChild> LgTestbed::start_install_in_background(
+    const std::string& ip, const std::string& passphrase) const {
+  static int runs = 0;
+  auto child = std::make_unique<BackgroundChild>(
+      ZELQ_HEADLESS_EXE, headless_args(), environment(),
+      m_dir / ("background-" + std::to_string(++runs) + ".out"));
+  const json::Json request = {
+      {"id", 1}, {"cmd", "start_install"}, {"args", {{"ip", ip}, {"passphrase", passphrase}}}};
+  child->write_input(request.dump() + "\n");
+  return child;
+}
+
+ChildResult LgTestbed::start_only() const {
+  return run_child(ZELQ_HEADLESS_EXE, headless_args(), "", environment());
+}
+
+namespace {
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    names.push_back(it->path().filename().string());
+  return names;
+}
+}  // namespace
+
+std::vector<std::string> LgTestbed::temporary_files() const {
+  return names_in(m_tmp);
+}
+
+std::vector<std::string> LgTestbed::session_folders() const {
+  return names_in(sessions());
 }
 
 std::vector<std::string> LgTestbed::leftover_processes() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,27 @@ class LgTestbed {
   Outcome start_install(const std::string& ip, const std::string& passphrase, bool resources = true,
                         EnvList extra_env = {}) const;
 
+  // zelq-headless left running with one start_install request on its standard input (which
+  // stays open), started from the calling thread's network namespace; its output goes to a file
+  // of the test's.
+  std::unique_ptr<BackgroundChild> start_install_in_background(const std::string& ip,
+                                                               const std::string& passphrase) const;
+
+  // zelq-headless started and given no request, with this test's HOME and TMPDIR: what a start
+  // of the program does by itself.
+  ChildResult start_only() const;
+
+  // Files in the temporary folder and session folders, by name.
+  std::vector<std::string> temporary_files() const;
+  std::vector<std::string> session_folders() const;
+
   // Processes left over from this test's runs (their command line names this test's folder).
   std::vector<std::string> leftover_processes() const;
 
  private:
+  EnvList environment() const;
+  std::vector<std::string> headless_args() const;
+
   TempDir m_dir;
   std::filesystem::path m_home, m_resources, m_tmp, m_log, m_scenario;
   std::string m_shipped;

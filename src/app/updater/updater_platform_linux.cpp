@@ -11,11 +11,6 @@ namespace zelq::app::updater {
 
 namespace fs = std::filesystem;
 
-InstalledApp installed_app() {
-  std::error_code ec;
-  return self_contained_folder(fs::read_symlink("/proc/self/exe", ec));
-}
-
 // The package is a .tar.gz of the application folder.
 std::expected<void, std::string> install_package(std::string_view package,
                                                  const SelfUpdaterSettings& s) {

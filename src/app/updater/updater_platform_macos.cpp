@@ -12,21 +12,6 @@ namespace zelq::app::updater {
 
 namespace fs = std::filesystem;
 
-// The application folder is the bundle (X.app), three levels above the executable.
-InstalledApp installed_app() {
-  uint32_t size = 0;
-  _NSGetExecutablePath(nullptr, &size);
-  std::vector<char> buffer(size + 1, '\0');
-  _NSGetExecutablePath(buffer.data(), &size);
-  std::error_code ec;
-  const fs::path exe = fs::weakly_canonical(fs::path(buffer.data()), ec);
-  const fs::path bundle = exe.parent_path().parent_path().parent_path();
-  return InstalledApp{
-      .app_dir = bundle,
-      .executable = "Contents/MacOS/" + exe.filename().string(),
-  };
-}
-
 // The package is a .app.tar.gz: the bundle, replaced the same way as a Linux folder.
 std::expected<void, std::string> install_package(std::string_view package,
                                                  const SelfUpdaterSettings& s) {

@@ -10,16 +10,6 @@ namespace zelq::app::updater {
 
 namespace fs = std::filesystem;
 
-InstalledApp installed_app() {
-  wchar_t buffer[32768];
-  const DWORD n = GetModuleFileNameW(nullptr, buffer, 32768);
-  const fs::path exe(std::wstring(buffer, n));
-  return InstalledApp{
-      .app_dir = exe.parent_path(),
-      .executable = exe.filename().string(),
-  };
-}
-
 // The package is the installer itself; it replaces the program in its passive mode.
 std::expected<void, std::string> install_package(std::string_view package,
                                                  const SelfUpdaterSettings&) {
