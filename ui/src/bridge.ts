@@ -27,6 +27,10 @@ export interface InstallOutcome {
   source?: string;
 }
 
+// The version the backend records and returns for the package shipped inside the program (it has
+// no number of its own); the page shows it in the page's language.
+export const SHIPPED_VERSION = 'incluida';
+
 export type UpdaterEvent =
   | { event: 'Started'; data: { contentLength?: number } }
   | { event: 'Progress'; data: { chunkLength?: number } }

@@ -1,5 +1,5 @@
 import { splitFailure } from '../bridge';
-import { type Catalogue, fillVersion, messageFor } from '../i18n';
+import { type Catalogue, fillVersion, messageFor, versionText } from '../i18n';
 import { canProceed, stageMarks, stagesOf } from './logic';
 import type { Wizard } from './useWizard';
 
@@ -16,7 +16,7 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
   return (
     <section>
       <h2>{t.install.title}</h2>
-      <p class="muted">{installed ? fillVersion(t.install.installedNow, installed) : t.install.none}</p>
+      <p class="muted">{installed ? fillVersion(t.install.installedNow, versionText(t, installed)) : t.install.none}</p>
       {samsung && !s.busy && !s.outcome && (
         <p class="note warn">
           {t.sam.install.firstTime}
@@ -27,7 +27,7 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
       {info && (
         <p class={info.update_available ? 'note warn' : 'note ok'}>
           {info.online
-            ? `${fillVersion(t.install.latestIs, info.latest ?? '')} — ${
+            ? `${fillVersion(t.install.latestIs, versionText(t, info.latest ?? ''))} — ${
                 info.update_available ? t.install.updateAvailable : t.install.upToDate
               }`
             : t.install.offline}
@@ -49,7 +49,7 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
       {!s.busy && s.outcome && (
         <div class="note ok big">
           <strong>{t.install.done}</strong>
-          <div>{fillVersion(t.install.doneVersion, s.outcome.version)}</div>
+          <div>{fillVersion(t.install.doneVersion, versionText(t, s.outcome.version))}</div>
         </div>
       )}
       {!s.busy && failure && (
