@@ -1,4 +1,3 @@
-import { splitFailure } from '../bridge';
 import { type Catalogue, fillVersion, messageFor, versionText } from '../i18n';
 import { canProceed, stageMarks, stagesOf } from './logic';
 import type { Wizard } from './useWizard';
@@ -11,7 +10,6 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
   const stageTexts = samsung ? t.sam.install.stages : t.install.stages;
   const marks = stageMarks(s.brand, s.stage);
   const installed = s.savedTv?.installed_version;
-  const failure = s.failure === null ? null : splitFailure(s.failure);
   const info = s.updateInfo;
   return (
     <section>
@@ -52,21 +50,21 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
           <div>{fillVersion(t.install.doneVersion, versionText(t, s.outcome.version))}</div>
         </div>
       )}
-      {!s.busy && failure && (
+      {!s.busy && s.failure && (
         <p class="note err" role="alert">
-          {messageFor(t, failure.code)}
-          {failure.detail !== '' && (
+          {messageFor(t, s.failure.code)}
+          {s.failure.detail !== '' && (
             <>
               <br />
               <small class="detail">
-                {failure.code}: {failure.detail}
+                {s.failure.code}: {s.failure.detail}
               </small>
             </>
           )}
         </p>
       )}
       <div class="actions">
-        <button type="button" class="ghost" disabled={s.busy} onClick={() => actions.goTo(2)}>
+        <button type="button" class="ghost" disabled={s.busy} onClick={() => actions.goTo('connect')}>
           {t.back}
         </button>
         <button type="button" class="ghost" disabled={s.busy} onClick={actions.checkUpdate}>

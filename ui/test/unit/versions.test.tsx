@@ -8,7 +8,7 @@ import type { Wizard, WizardState } from '../../src/wizard/useWizard';
 const idle: WizardState = {
   language: 'es',
   brand: 'lg',
-  step: 3,
+  step: 'install',
   ipInput: '10.0.0.5',
   passInput: '',
   savedTv: null,
