@@ -25,8 +25,9 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-# Node and npm may come from outside Debian (the build machines carry Node 20); keep those.
-if command -v node >/dev/null && command -v npm >/dev/null; then
+# A Node that is already here (Debian's, or a newer one from elsewhere with its own npm) is kept;
+# without one, Debian's nodejs and npm are installed.
+if command -v node >/dev/null; then
   filtered=()
   for p in "${missing[@]}"; do
     case "$p" in nodejs|npm) ;; *) filtered+=("$p") ;; esac
@@ -40,11 +41,18 @@ if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The page's build tool (Vite 7) needs Node 20.19 or newer; Debian 12's own nodejs is 18.
-if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number);
-              process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
-  echo "Node $(node --version) is too old: install Node.js 20.19 or newer (for example from" \
-    "NodeSource), then run this again." >&2
+if ! command -v npm >/dev/null; then
+  # Debian's npm would replace a Node from elsewhere, so it is not installed beside one.
+  echo "Node $(node --version) is here without npm: install the npm that goes with it (for" \
+    "Debian's nodejs, the npm package), then run this again." >&2
+  exit 1
+fi
+
+# The page's tools (Vite 6, Vitest 3, playwright-core 1.61) support Node 18 or newer, so Debian 12's
+# own nodejs (18.20) is enough.
+if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 18 ? 0 : 1)'; then
+  echo "Node $(node --version) is too old: the page's tools need Node 18 or newer (Debian 12's" \
+    "nodejs package is enough). Install one, then run this again." >&2
   exit 1
 fi
 

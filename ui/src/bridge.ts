@@ -27,6 +27,26 @@ export interface InstallOutcome {
   source?: string;
 }
 
+// The version the backend records and returns for the package shipped inside the program (it has
+// no number of its own); the page shows it in the page's language.
+export const SHIPPED_VERSION = 'incluida';
+
+// What each command resolves to.
+export interface CommandResults {
+  get_saved_tv: SavedTv;
+  check_update: UpdateInfo;
+  samsung_scan: ScanResult;
+  start_install: InstallOutcome;
+  samsung_install: InstallOutcome;
+}
+export type Command = keyof CommandResults;
+
+// A command's failure: the shell rejects with "CODE" or "CODE|detail".
+export interface Failure {
+  code: string;
+  detail: string;
+}
+
 export type UpdaterEvent =
   | { event: 'Started'; data: { contentLength?: number } }
   | { event: 'Progress'; data: { chunkLength?: number } }
@@ -54,11 +74,14 @@ function shell(): ShellBridge {
   return bridge;
 }
 
-export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+// Runs a command; it rejects with a Failure (a missing shell included).
+export function invoke<C extends Command>(cmd: C, args: Record<string, unknown> = {}): Promise<CommandResults[C]> {
   try {
-    return shell().invoke(cmd, args) as Promise<T>;
+    return (shell().invoke(cmd, args) as Promise<CommandResults[C]>).catch((e: unknown) =>
+      Promise.reject(parseFailure(e)),
+    );
   } catch (e) {
-    return Promise.reject(e);
+    return Promise.reject(parseFailure(e));
   }
 }
 
@@ -84,7 +107,7 @@ export function relaunch(): Promise<void> {
 }
 
 // A failure text: the code before the first "|", the detail after it.
-export function splitFailure(text: unknown): { code: string; detail: string } {
+export function parseFailure(text: unknown): Failure {
   const s = typeof text === 'string' ? text : String(text);
   const bar = s.indexOf('|');
   return bar < 0 ? { code: s, detail: '' } : { code: s.slice(0, bar), detail: s.slice(bar + 1) };

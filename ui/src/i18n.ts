@@ -1,4 +1,5 @@
-// The text catalogue in Spanish and English, with identical structure, and its two lookups.
+// The text catalogue in Spanish and English, with identical structure, and its lookups.
+import { SHIPPED_VERSION } from './bridge';
 import { LG_DEVELOPER_SITE, SAMSUNG_ACCOUNT_SITE, SAMSUNG_DEV_MODE_CODE } from './product';
 
 export type Lang = 'es' | 'en';
@@ -93,6 +94,7 @@ const es = {
     } as Record<string, string>,
     done: '¡Listo! ZELQ IPTV Player ya está en tu TV y se abrió automáticamente.',
     doneVersion: 'Versión {v}',
+    shippedVersion: 'incluida',
     again: 'Instalar en otra TV',
   },
   errors: {
@@ -277,6 +279,7 @@ const en: Catalogue = {
     },
     done: 'Done! ZELQ IPTV Player is on your TV and opened automatically.',
     doneVersion: 'Version {v}',
+    shippedVersion: 'bundled',
     again: 'Install on another TV',
   },
   errors: {
@@ -380,6 +383,11 @@ export function messageFor(texts: Catalogue, code: string): string {
 // `text` with its "{v}" replaced by `version`.
 export function fillVersion(text: string, version: string): string {
   return text.replace('{v}', () => version);
+}
+
+// A version as the page shows it: the shipped package's in the page's language, others as they are.
+export function versionText(texts: Catalogue, version: string): string {
+  return version === SHIPPED_VERSION ? texts.install.shippedVersion : version;
 }
 
 // "es" when the preferred language tag begins with "es" (any letter case), else "en".

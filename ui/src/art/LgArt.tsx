@@ -1,5 +1,6 @@
 // The five drawings of the LG preparation tutorial.
 import { AppTiles, HIGHLIGHT, Illustration, Label, NetworkArt, OnSwitch, TvFrame } from './common';
+import { MagnifierIcon, ToolsIcon } from './icons';
 
 export function LgStoreArt({ label }: { label: string }) {
   return (
@@ -9,14 +10,13 @@ export function LgStoreArt({ label }: { label: string }) {
           LG Content Store
         </Label>
         <rect x={30} y={48} width={260} height={22} rx={11} fill="#0d1328" stroke="#3a4678" />
-        <Label x={42} y={63} size={10} fill="#9aa6c7">
-          🔍 Developer Mode
+        <MagnifierIcon x={42} y={54} colour="#9aa6c7" />
+        <Label x={58} y={63} size={10} fill="#9aa6c7">
+          Developer Mode
         </Label>
         <AppTiles y={92} />
         <rect x={92} y={84} width={64} height={56} rx={8} fill="#2d3a78" stroke={HIGHLIGHT} stroke-width={3} />
-        <Label x={124} y={120} size={24} anchor="middle">
-          🛠
-        </Label>
+        <ToolsIcon cx={124} cy={112} background="#2d3a78" />
       </TvFrame>
     </Illustration>
   );

@@ -4,6 +4,7 @@ import { StepBrand } from './StepBrand';
 import { StepConnect } from './StepConnect';
 import { StepInstall } from './StepInstall';
 import { StepPrepare } from './StepPrepare';
+import { wizardSteps } from './logic';
 import { useWizard } from './useWizard';
 
 export function InstallWizard() {
@@ -11,6 +12,7 @@ export function InstallWizard() {
   const { s, actions } = wizard;
   const t = catalogue[s.language];
   const samsung = s.brand === 'samsung';
+  const at = wizardSteps.indexOf(s.step);
 
   return (
     <div class="shell" lang={s.language}>
@@ -18,26 +20,26 @@ export function InstallWizard() {
         <div class="logo-pill">
           <img src="/logo-header.png" alt={t.appName} />
         </div>
-        <p class="tagline">{samsung && s.step > 0 ? t.sam.tagline : t.tagline}</p>
+        <p class="tagline">{samsung && s.step !== 'brand' ? t.sam.tagline : t.tagline}</p>
         <button type="button" class="ghost" onClick={actions.toggleLanguage}>
           {t.lang}
         </button>
       </header>
       <ol class="steps">
         {t.steps.map((name, i) => (
-          <li key={i} class={i === s.step ? 'on' : i < s.step ? 'done' : undefined} aria-current={i === s.step ? 'step' : undefined}>
+          <li key={i} class={i === at ? 'on' : i < at ? 'done' : undefined} aria-current={i === at ? 'step' : undefined}>
             <span class="badge" aria-hidden="true">
-              {i < s.step ? '✓' : i + 1}
+              {i < at ? '✓' : i + 1}
             </span>
             {name}
           </li>
         ))}
       </ol>
       <main class="card">
-        {s.step === 0 && <StepBrand wizard={wizard} t={t} />}
-        {s.step === 1 && <StepPrepare wizard={wizard} t={t} />}
-        {s.step === 2 && <StepConnect wizard={wizard} t={t} />}
-        {s.step === 3 && <StepInstall wizard={wizard} t={t} />}
+        {s.step === 'brand' && <StepBrand wizard={wizard} t={t} />}
+        {s.step === 'prepare' && <StepPrepare wizard={wizard} t={t} />}
+        {s.step === 'connect' && <StepConnect wizard={wizard} t={t} />}
+        {s.step === 'install' && <StepInstall wizard={wizard} t={t} />}
       </main>
     </div>
   );

@@ -106,17 +106,17 @@ export function StepConnect({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
         </>
       )}
       <p class="muted">
-        <StepLink text={samsung ? t.sam.connect.help : t.connect.help} onClick={() => actions.goTo(1)} />
+        <StepLink text={samsung ? t.sam.connect.help : t.connect.help} onClick={() => actions.goTo('prepare')} />
       </p>
       <div class="actions">
-        <button type="button" class="ghost" onClick={() => actions.goTo(1)}>
+        <button type="button" class="ghost" onClick={() => actions.goTo('prepare')}>
           {t.back}
         </button>
         <button
           type="button"
           class="primary"
           disabled={!canProceed(s.brand, s.ipInput, s.passInput)}
-          onClick={() => actions.goTo(3)}
+          onClick={() => actions.goTo('install')}
         >
           {t.next}
         </button>

@@ -1,5 +1,4 @@
-import { splitFailure } from '../bridge';
-import { type Catalogue, fillVersion, messageFor } from '../i18n';
+import { type Catalogue, fillVersion, messageFor, versionText } from '../i18n';
 import { canProceed, stageMarks, stagesOf } from './logic';
 import type { Wizard } from './useWizard';
 
@@ -11,12 +10,11 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
   const stageTexts = samsung ? t.sam.install.stages : t.install.stages;
   const marks = stageMarks(s.brand, s.stage);
   const installed = s.savedTv?.installed_version;
-  const failure = s.failure === null ? null : splitFailure(s.failure);
   const info = s.updateInfo;
   return (
     <section>
       <h2>{t.install.title}</h2>
-      <p class="muted">{installed ? fillVersion(t.install.installedNow, installed) : t.install.none}</p>
+      <p class="muted">{installed ? fillVersion(t.install.installedNow, versionText(t, installed)) : t.install.none}</p>
       {samsung && !s.busy && !s.outcome && (
         <p class="note warn">
           {t.sam.install.firstTime}
@@ -27,7 +25,7 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
       {info && (
         <p class={info.update_available ? 'note warn' : 'note ok'}>
           {info.online
-            ? `${fillVersion(t.install.latestIs, info.latest ?? '')} — ${
+            ? `${fillVersion(t.install.latestIs, versionText(t, info.latest ?? ''))} — ${
                 info.update_available ? t.install.updateAvailable : t.install.upToDate
               }`
             : t.install.offline}
@@ -49,24 +47,24 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
       {!s.busy && s.outcome && (
         <div class="note ok big">
           <strong>{t.install.done}</strong>
-          <div>{fillVersion(t.install.doneVersion, s.outcome.version)}</div>
+          <div>{fillVersion(t.install.doneVersion, versionText(t, s.outcome.version))}</div>
         </div>
       )}
-      {!s.busy && failure && (
+      {!s.busy && s.failure && (
         <p class="note err" role="alert">
-          {messageFor(t, failure.code)}
-          {failure.detail !== '' && (
+          {messageFor(t, s.failure.code)}
+          {s.failure.detail !== '' && (
             <>
               <br />
               <small class="detail">
-                {failure.code}: {failure.detail}
+                {s.failure.code}: {s.failure.detail}
               </small>
             </>
           )}
         </p>
       )}
       <div class="actions">
-        <button type="button" class="ghost" disabled={s.busy} onClick={() => actions.goTo(2)}>
+        <button type="button" class="ghost" disabled={s.busy} onClick={() => actions.goTo('connect')}>
           {t.back}
         </button>
         <button type="button" class="ghost" disabled={s.busy} onClick={actions.checkUpdate}>

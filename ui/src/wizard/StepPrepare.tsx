@@ -62,10 +62,10 @@ export function StepPrepare({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
         </p>
       )}
       <div class="actions">
-        <button type="button" class="ghost" onClick={() => actions.goTo(0)}>
+        <button type="button" class="ghost" onClick={() => actions.goTo('brand')}>
           {t.back}
         </button>
-        <button type="button" class="primary" onClick={() => actions.goTo(2)}>
+        <button type="button" class="primary" onClick={() => actions.goTo('connect')}>
           {texts.start}
         </button>
       </div>

@@ -4,6 +4,10 @@ import type { ScanResult, UpdateInfo } from '../bridge';
 
 export type Brand = 'lg' | 'samsung';
 
+// The wizard's steps in order; the step bar numbers them from 1.
+export const wizardSteps = ['brand', 'prepare', 'connect', 'install'] as const;
+export type Step = (typeof wizardSteps)[number];
+
 export const lgStages = ['Downloading', 'Validating', 'Authorizing', 'Installing', 'Launching', 'Completed'];
 export const samsungStages = ['Validating', 'Login', 'Authorizing', 'Installing', 'Launching', 'Completed'];
 
@@ -36,12 +40,12 @@ export function scanFill(result: ScanResult, ipInput: string): string | null {
 
 export function shouldAutoScan(s: {
   brand: Brand;
-  step: number;
+  step: Step;
   scanResult: ScanResult | null;
   scanning: boolean;
   scanFailed: boolean;
 }): boolean {
-  return s.brand === 'samsung' && s.step >= 1 && s.scanResult === null && !s.scanning && !s.scanFailed;
+  return s.brand === 'samsung' && s.step !== 'brand' && s.scanResult === null && !s.scanning && !s.scanFailed;
 }
 
 // The update notice after a successful install: a notice that offered the version just installed

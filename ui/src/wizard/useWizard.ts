@@ -1,21 +1,21 @@
 // The wizard's state and the actions that change it.
 import { useEffect, useRef, useState } from 'preact/hooks';
 
-import { invoke, listen, type InstallOutcome, type SavedTv, type ScanResult, type UpdateInfo } from '../bridge';
+import { type Failure, invoke, listen, type InstallOutcome, type SavedTv, type ScanResult, type UpdateInfo } from '../bridge';
 import { preferredLanguage, type Lang } from '../i18n';
-import { afterInstall, type Brand, scanFill, shouldAutoScan, stagesOf } from './logic';
+import { afterInstall, type Brand, scanFill, shouldAutoScan, type Step, stagesOf } from './logic';
 
 export interface WizardState {
   language: Lang;
   brand: Brand;
-  step: number;
+  step: Step;
   ipInput: string;
   passInput: string;
   savedTv: SavedTv | null;
   updateInfo: UpdateInfo | null;
   stage: string | null;
   busy: boolean;
-  failure: string | null;
+  failure: Failure | null;
   outcome: InstallOutcome | null;
   scanResult: ScanResult | null;
   scanning: boolean;
@@ -26,7 +26,7 @@ export function useWizard() {
   const [s, setState] = useState<WizardState>(() => ({
     language: preferredLanguage(),
     brand: 'lg',
-    step: 0,
+    step: 'brand',
     ipInput: '',
     passInput: '',
     savedTv: null,
@@ -49,12 +49,12 @@ export function useWizard() {
     const unlisten = listen('install-progress', (payload) => {
       if (alive.current) set({ stage: String(payload) });
     });
-    invoke<SavedTv | null>('get_saved_tv').then(
+    invoke('get_saved_tv').then(
       (tv) => {
         if (!alive.current) return;
         set({ savedTv: tv });
         if (tv && typeof tv.ip === 'string' && tv.ip !== '') {
-          set({ ipInput: tv.ip, brand: tv.brand === 'samsung' ? 'samsung' : 'lg', step: 2 });
+          set({ ipInput: tv.ip, brand: tv.brand === 'samsung' ? 'samsung' : 'lg', step: 'connect' });
         }
       },
       () => {},
@@ -67,7 +67,7 @@ export function useWizard() {
 
   const scan = () => {
     set({ scanning: true, scanFailed: false });
-    invoke<ScanResult>('samsung_scan').then(
+    invoke('samsung_scan').then(
       (result) => {
         if (!alive.current) return;
         set((prev) => {
@@ -89,17 +89,17 @@ export function useWizard() {
 
   const actions = {
     chooseBrand: (brand: Brand) =>
-      set({ brand, failure: null, outcome: null, stage: null, updateInfo: null, step: 1 }),
-    goTo: (step: number) => set({ step }),
+      set({ brand, failure: null, outcome: null, stage: null, updateInfo: null, step: 'prepare' }),
+    goTo: (step: Step) => set({ step }),
     setIp: (ipInput: string) => set({ ipInput }),
     setPass: (value: string) => set({ passInput: value.trim() }),
     toggleLanguage: () => set((prev) => ({ language: prev.language === 'es' ? 'en' : 'es' })),
     scan,
     checkUpdate: () => {
       set({ failure: null });
-      invoke<UpdateInfo>('check_update', { brand: s.brand }).then(
+      invoke('check_update', { brand: s.brand }).then(
         (updateInfo) => alive.current && set({ updateInfo }),
-        () => alive.current && set({ failure: 'other' }),
+        () => alive.current && set({ failure: { code: 'other', detail: '' } }),
       );
     },
     install: () => {
@@ -108,8 +108,8 @@ export function useWizard() {
       set({ busy: true, failure: null, outcome: null, stage: stagesOf(brand)[0] });
       const call =
         brand === 'samsung'
-          ? invoke<InstallOutcome>('samsung_install', { ip })
-          : invoke<InstallOutcome>('start_install', { ip, passphrase: s.passInput });
+          ? invoke('samsung_install', { ip })
+          : invoke('start_install', { ip, passphrase: s.passInput });
       call.then(
         (outcome) =>
           alive.current &&
@@ -120,10 +120,10 @@ export function useWizard() {
             savedTv: { ip, installed_version: outcome.version, brand },
             updateInfo: afterInstall(prev.updateInfo, outcome.version),
           })),
-        (failure) => alive.current && set({ busy: false, failure: String(failure) }),
+        (failure: Failure) => alive.current && set({ busy: false, failure }),
       );
     },
-    installAgain: () => set({ outcome: null, step: 2 }),
+    installAgain: () => set({ outcome: null, step: 'connect' }),
   };
   return { s, actions };
 }

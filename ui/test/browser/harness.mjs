@@ -37,9 +37,11 @@ export function serve() {
   return new Promise((r) => server.listen(0, '127.0.0.1', () => r(server)));
 }
 
-export function launch() {
+// `env`: variables added to the browser's environment.
+export function launch({ env } = {}) {
   return chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    ...(env ? { env: { ...process.env, ...env } } : {}),
     args: [
       '--no-sandbox',
       '--disable-gpu',
@@ -102,11 +104,12 @@ function fakeShell(config) {
 
 let browser, server;
 
-// One browser and one page server for a test file, from its first test to its last.
-export function useBrowser() {
+// One browser and one page server for a test file, from its first test to its last; `options`
+// as for launch().
+export function useBrowser(options) {
   before(async () => {
     server = await serve();
-    browser = await launch();
+    browser = await launch(options);
   });
   after(async () => {
     await browser?.close();

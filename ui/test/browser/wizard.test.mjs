@@ -138,6 +138,36 @@ test('LG in English: a failure, its detail, and a language switch', async () => 
   assert.equal(await page.getByRole('alert').textContent(), 'Ocurrió un error inesperado. Inténtalo de nuevo.');
 });
 
+test('the shipped package ("incluida" from the backend) is named in the page language', async () => {
+  const saved = { ip: '10.0.0.5', installed_version: 'incluida', brand: 'lg' };
+  const page = await open({ get_saved_tv: { resolve: saved }, start_install: 'defer' }, 'en-US');
+  await page.getByLabel('Key (Passphrase)').fill('AbC123');
+  await page.getByRole('button', { name: 'Next' }).click();
+  assert.equal(await text(page, 'section > p.muted'), 'Installed version: bundled');
+  await page.getByRole('button', { name: 'Español' }).click();
+  assert.equal(await text(page, 'section > p.muted'), 'Versión instalada: incluida');
+  await page.getByRole('button', { name: 'English' }).click();
+
+  await page.getByRole('button', { name: 'Install / Update' }).click();
+  await page.evaluate(() => __fake.settle('start_install', true, { version: 'incluida', source: 'bundled' }));
+  await page.locator('.note.ok.big').waitFor();
+  assert.equal(await text(page, '.note.ok.big'), 'Done! ZELQ IPTV Player is on your TV and opened automatically.Version bundled');
+  assert.equal(await text(page, 'section > p.muted'), 'Installed version: bundled');
+  await look(page, 'en-lg-4-done-shipped');
+  await page.getByRole('button', { name: 'Español' }).click();
+  assert.equal(
+    await text(page, '.note.ok.big'),
+    '¡Listo! ZELQ IPTV Player ya está en tu TV y se abrió automáticamente.Versión incluida',
+  );
+  assert.equal(await text(page, 'section > p.muted'), 'Versión instalada: incluida');
+  await look(page, 'es-lg-4-done-shipped');
+  assert.deepEqual(await calls(page), [
+    { cmd: 'get_saved_tv', args: {} },
+    { cmd: 'start_install', args: { ip: '10.0.0.5', passphrase: 'AbC123' } },
+  ]);
+  assert.deepEqual(page.errors, []);
+});
+
 test('Samsung in English: scan, pick, install with its stages', async () => {
   const page = await open({ get_saved_tv: nothingSaved, samsung_scan: 'defer', samsung_install: 'defer' }, 'en-US');
   await look(page, 'en-1-brand');

@@ -54,10 +54,10 @@ describe('scan', () => {
     expect(scanFill({ ...result, tvs: [tv('a', false)] }, '')).toBeNull();
   });
   it('starts by itself only for Samsung past the first step, once', () => {
-    const base = { brand: 'samsung' as const, step: 1, scanResult: null, scanning: false, scanFailed: false };
+    const base = { brand: 'samsung' as const, step: 'prepare' as const, scanResult: null, scanning: false, scanFailed: false };
     expect(shouldAutoScan(base)).toBe(true);
     expect(shouldAutoScan({ ...base, brand: 'lg' })).toBe(false);
-    expect(shouldAutoScan({ ...base, step: 0 })).toBe(false);
+    expect(shouldAutoScan({ ...base, step: 'brand' })).toBe(false);
     expect(shouldAutoScan({ ...base, scanning: true })).toBe(false);
     expect(shouldAutoScan({ ...base, scanFailed: true })).toBe(false);
     expect(shouldAutoScan({ ...base, scanResult: { local_ip: '', tvs: [], blocked: false } })).toBe(false);

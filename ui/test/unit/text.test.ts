@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { splitFailure } from '../../src/bridge';
+import { parseFailure } from '../../src/bridge';
 import { catalogue, fillVersion, languageFor, messageFor } from '../../src/i18n';
 
 describe('language rule', () => {
@@ -18,18 +18,18 @@ describe('language rule', () => {
   ])('%s gives %s', (tag, lang) => expect(languageFor(tag)).toBe(lang));
 });
 
-describe('splitFailure', () => {
+describe('parseFailure', () => {
   it.each([
     ['E_CONNECT|puerto 9922: Connection refused (os error 111)', 'E_CONNECT', 'puerto 9922: Connection refused (os error 111)'],
     ['E_BAD_IP', 'E_BAD_IP', ''],
     ['E_INSTALL|a|b', 'E_INSTALL', 'a|b'],
     ['E_LAUNCH|', 'E_LAUNCH', ''],
     ['no se encontró la carpeta de recursos', 'no se encontró la carpeta de recursos', ''],
-  ])('%s', (text, code, detail) => expect(splitFailure(text)).toEqual({ code, detail }));
+  ])('%s', (text, code, detail) => expect(parseFailure(text)).toEqual({ code, detail }));
 
   it('turns a value that is no text into text', () => {
-    expect(splitFailure(new Error('boom')).code).toBe('Error: boom');
-    expect(splitFailure(42)).toEqual({ code: '42', detail: '' });
+    expect(parseFailure(new Error('boom')).code).toBe('Error: boom');
+    expect(parseFailure(42)).toEqual({ code: '42', detail: '' });
   });
 });
 
