@@ -1,10 +1,28 @@
-# Warnings and sanitizers for every target of the project (not for third-party code).
+# Warnings and sanitizers for every target of the project (not for third-party code): they travel
+# with the interface target that every project library links.
 add_library(zelq_compile_options INTERFACE)
 target_compile_options(zelq_compile_options INTERFACE -Wall -Wextra)
 target_compile_definitions(zelq_compile_options INTERFACE
   BOOST_ASIO_NO_DEPRECATED)
 
-if(ZELQ_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+# address: AddressSanitizer with UndefinedBehaviorSanitizer; thread: ThreadSanitizer;
+# fuzzer: libFuzzer's coverage with AddressSanitizer and UndefinedBehaviorSanitizer (clang), for
+# the targets in fuzz/.
+set(ZELQ_SANITIZE "" CACHE STRING "Sanitizers for the project's code: address, thread or fuzzer")
+set_property(CACHE ZELQ_SANITIZE PROPERTY STRINGS "" address thread fuzzer)
+if(ZELQ_SANITIZE STREQUAL "address" OR ZELQ_SANITIZE STREQUAL "ON")
+  set(_sanitize -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  set(_sanitize_link -fsanitize=address,undefined)
+elseif(ZELQ_SANITIZE STREQUAL "thread")
+  set(_sanitize -fsanitize=thread)
+  set(_sanitize_link -fsanitize=thread)
+elseif(ZELQ_SANITIZE STREQUAL "fuzzer")
+  set(_sanitize -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+  set(_sanitize_link -fsanitize=address,undefined)
+elseif(NOT ZELQ_SANITIZE STREQUAL "" AND NOT ZELQ_SANITIZE STREQUAL "OFF")
+  message(FATAL_ERROR "ZELQ_SANITIZE must be empty, address, thread or fuzzer")
+endif()
+if(DEFINED _sanitize)
+  target_compile_options(zelq_compile_options INTERFACE ${_sanitize} -fno-omit-frame-pointer)
+  target_link_options(zelq_compile_options INTERFACE ${_sanitize_link})
 endif()

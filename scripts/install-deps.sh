@@ -10,8 +10,8 @@ packages=(
   libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
   # backend libraries
   libboost1.81-all-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libarchive-dev
-  # tests and benchmarks
-  googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool iproute2 procps
+  # tests and benchmarks; clang 19 with its runtime for the libFuzzer targets
+  googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool iproute2 procps clang-19 libclang-rt-19-dev
   openssl minisign nginx-light openssh-server openssh-client
   # page tooling: Node for Vite/Vitest, Chromium for browser tests, ImageMagick for artwork
   nodejs npm chromium imagemagick librsvg2-bin

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it twice (debug, and with ASan+UBSan) and runs every
-# test suite: the page (Vitest, Chromium), unit, integration (zelq-headless), GUI (the real
-# window under Xvfb).
+# Installs what the project needs, builds it four ways (debug; with ASan+UBSan; with
+# ThreadSanitizer; the libFuzzer targets) and runs every test suite: the page (Vitest, Chromium),
+# unit, integration (zelq-headless), GUI (the real window under Xvfb), e2e, and each fuzz target
+# for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +19,7 @@ bash scripts/install-deps.sh
 )
 
 jobs=$(nproc)
-for preset in debug asan; do
+for preset in debug asan tsan fuzz; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
@@ -26,3 +27,5 @@ done
 ctest --preset debug -j "$jobs"
 # GUI libraries leak a little on their own; those leaks are listed in tests/lsan.supp.
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ctest --preset asan -j "$jobs"
+ctest --preset tsan -j "$jobs" -L 'unit|integration'
+ctest --preset fuzz -j "$jobs"

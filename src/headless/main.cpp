@@ -91,6 +91,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zelq::tool_guard::start();  // forked while this is the only thread
   // Asked to end (SIGTERM, Ctrl+C, a closed terminal), it ends the way it ends at the end of its
   // input, less the waiting: running commands are abandoned, their tools killed and their files
   // removed.
@@ -103,7 +104,6 @@ int main(int argc, char** argv) {
     }
     zelq::end_by(signal);
   });
-  zelq::tool_guard::start();
 
   std::optional<fs::path> resources;
   for (int i = 1; i < argc; ++i) {

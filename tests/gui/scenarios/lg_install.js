@@ -29,7 +29,9 @@
     if (!(await t.waitFor(() => $('.note.ok.big') || $('.note.err'), 60000))) return 'no outcome';
     if ($('.note.err')) return 'failed: ' + $('.note.err').textContent;
     const done = $('.note.ok.big').textContent;
-    if (!/incluida/.test(done)) return 'outcome: ' + done;
+    // The shipped package's version, in the page's language.
+    const shipped = /^Done!/.test(done) ? /Version bundled$/ : /Versión incluida$/;
+    if (!shipped.test(done)) return 'outcome: ' + done;
     return true;
   });
   await t.check('every stage reached the page in order', () => {

@@ -1,0 +1,51 @@
+// A release manifest and its signature, as the feed delivers them. Half the inputs are signed
+// here with the build's test feed key, so that the checks after the signature are reached too.
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include "infra/crypto.hpp"
+#include "infra/update_feed.hpp"
+#include "fuzz_input.hpp"
+
+namespace {
+
+EVP_PKEY* feed_key() {
+  static EVP_PKEY* key = [] {
+    BIO* bio = BIO_new_file(ZELQ_FEED_KEY_FILE, "r");
+    EVP_PKEY* k = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    return k;
+  }();
+  return key;
+}
+
+std::string signature_hex(std::string_view message) {
+  unsigned char signature[64];
+  std::size_t length = sizeof signature;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, feed_key());
+  EVP_DigestSign(ctx, signature, &length, reinterpret_cast<const unsigned char*>(message.data()),
+                 message.size());
+  EVP_MD_CTX_free(ctx);
+  return zelq::crypto::hex_lower({signature, length});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zelq;
+  if (size == 0) return 0;
+  const bool sign = data[0] & 1;
+  const auto parts = fuzz::parts_of(fuzz::text_of(data + 1, size - 1), 3);
+  const std::string signature = sign ? signature_hex(parts[0]) : std::string(parts[1]);
+  const std::string_view app = parts[2].empty() ? "com.zelq.iptvplayer" : parts[2];
+  auto manifest =
+      update_feed::parse_signed_for(parts[0], signature, update_feed::FEED_VERIFY_KEY, app);
+  if (manifest) {
+    if (manifest->app_id != app || !manifest->url.starts_with("https://")) __builtin_trap();
+    (void)update_feed::verify_ipk(parts[1], *manifest);
+  } else if (!sign && manifest.error().kind != update_feed::FeedError::Kind::BadSignature) {
+    __builtin_trap();  // nothing but a signed manifest gets past the signature
+  }
+  return 0;
+}
