@@ -3,8 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include "infra/crypto.hpp"
-#include "infra/update_feed.hpp"
+#include "infra/release/crypto.hpp"
+#include "infra/release/update_feed.hpp"
 #include "fuzz_input.hpp"
 
 namespace {
@@ -40,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string signature = sign ? signature_hex(parts[0]) : std::string(parts[1]);
   const std::string_view app = parts[2].empty() ? "com.zelq.iptvplayer" : parts[2];
   auto manifest =
-      update_feed::parse_signed_for(parts[0], signature, update_feed::FEED_VERIFY_KEY, app);
+      update_feed::parse_signed_for(parts[0], signature, config::feed_verify_key, app);
   if (manifest) {
     if (manifest->app_id != app || !manifest->url.starts_with("https://")) __builtin_trap();
-    (void)update_feed::verify_ipk(parts[1], *manifest);
+    (void)update_feed::verify_package(parts[1], *manifest);
   } else if (!sign && manifest.error().kind != update_feed::FeedError::Kind::BadSignature) {
     __builtin_trap();  // nothing but a signed manifest gets past the signature
   }

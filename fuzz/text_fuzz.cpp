@@ -3,7 +3,7 @@
 #include "domain/install_failure.hpp"
 #include "domain/text.hpp"
 #include "fuzz_input.hpp"
-#include "infra/redacting_log.hpp"
+#include "infra/process/redaction.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zelq;
@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   (void)last_chars(text, parts[1].size());
   const std::vector<std::string> secrets = {std::string(parts[1]), std::string(parts[2])};
-  (void)RedactingLog::redact_with(text, secrets);
+  (void)redact_with(text, secrets);
   return 0;
 }

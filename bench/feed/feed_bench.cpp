@@ -1,5 +1,5 @@
 // Package verification and download speed, side by side with the standard tools in one run:
-//  - PayloadVerifier::verify on a 256 MiB shipped package vs `openssl dgst -sha256`, with the
+//  - payload::verify on a 256 MiB shipped package vs `openssl dgst -sha256`, with the
 //    process's peak RSS before and after (it must not grow with the file);
 //  - fetch_latest_from (manifest, signature, package, digest) of a 256 MiB package from the
 //    loopback nginx vs `curl -o /dev/null` on the same URL, and vs `curl | openssl dgst`,
@@ -18,9 +18,9 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "infra/crypto.hpp"
-#include "infra/payload.hpp"
-#include "infra/update_feed.hpp"
+#include "infra/release/crypto.hpp"
+#include "infra/release/payload.hpp"
+#include "infra/release/update_feed.hpp"
 #include "measure.hpp"
 #include "support/child.hpp"
 #include "support/release_host.hpp"
@@ -67,7 +67,7 @@ void bench_verify(const test::TempDir& dir) {
   const long rss_before = peak_rss_kib();
   for (int i = 0; i < runs; ++i) {
     ours.push_back(seconds_of([&] {
-      if (payload::PayloadVerifier::verify(package, dir / "manifest.json") != true)
+      if (payload::verify(package, dir / "manifest.json") != true)
         throw std::runtime_error("verify failed");
     }));
     openssl.push_back(seconds_of([&] {
@@ -76,7 +76,7 @@ void bench_verify(const test::TempDir& dir) {
   }
   const long rss_after = peak_rss_kib();
   std::printf("verify a 256 MiB shipped package (median of %d)\n", runs);
-  report("PayloadVerifier::verify", median(ours));
+  report("payload::verify", median(ours));
   report("openssl dgst -sha256", median(openssl));
   std::printf("  speed vs openssl: %.2f; peak RSS %ld KiB before, %ld KiB after\n",
               median(openssl) / median(ours), rss_before, rss_after);

@@ -10,7 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "infra/process_runner.hpp"
+#include "infra/process/process_runner.hpp"
 #include "measure.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "app/navigation_policy.hpp"
 #include "app/webview_platform.hpp"
 #include "config/app_config.hpp"
-#include "infra/async_runtime.hpp"
-#include "infra/http.hpp"
+#include "infra/runtime/async_runtime.hpp"
+#include "infra/release/http.hpp"
 
 namespace zelq::app {
 namespace {

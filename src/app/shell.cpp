@@ -11,11 +11,11 @@
 #include "app/termination.hpp"
 #include "commands/command_registry.hpp"
 #include "config/app_config.hpp"
-#include "infra/async_runtime.hpp"
-#include "infra/http.hpp"
-#include "infra/leftovers.hpp"
-#include "infra/paths.hpp"
-#include "infra/tool_guard.hpp"
+#include "infra/runtime/async_runtime.hpp"
+#include "infra/release/http.hpp"
+#include "infra/os/leftovers.hpp"
+#include "infra/os/paths.hpp"
+#include "infra/process/tool_guard.hpp"
 
 namespace zelq::app {
 namespace {

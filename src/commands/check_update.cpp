@@ -1,15 +1,15 @@
 #include "commands/command_bodies.hpp"
 #include "commands/http_client.hpp"
 #include "domain/update_info.hpp"
-#include "infra/paths.hpp"
-#include "infra/secure_store.hpp"
-#include "infra/update_feed.hpp"
+#include "infra/os/paths.hpp"
+#include "infra/saved_tv_file.hpp"
+#include "infra/release/update_feed.hpp"
 
 namespace zelq::commands {
 
 boost::asio::awaitable<Reply> check_update(const Services& services,
                                            std::optional<std::string> brand) {
-  const SavedTv saved = secure_store::load(paths::data_file());
+  const SavedTv saved = saved_tv_file::load(paths::data_file());
   const std::string requested = brand.value_or("lg");
   // A record without a brand is an LG record.
   const std::optional<std::string> installed =

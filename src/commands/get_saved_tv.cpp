@@ -1,11 +1,11 @@
 #include "commands/command_bodies.hpp"
-#include "infra/paths.hpp"
-#include "infra/secure_store.hpp"
+#include "infra/os/paths.hpp"
+#include "infra/saved_tv_file.hpp"
 
 namespace zelq::commands {
 
 Reply get_saved_tv() {
-  return json::Json(secure_store::load(paths::data_file()));
+  return json::Json(saved_tv_file::load(paths::data_file()));
 }
 
 }  // namespace zelq::commands

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "commands/services.hpp"
-#include "infra/http.hpp"
+#include "infra/release/http.hpp"
 
 namespace zelq::commands {
 

@@ -6,13 +6,13 @@
 #include "domain/install_outcome.hpp"
 #include "domain/install_stage.hpp"
 #include "domain/text.hpp"
-#include "infra/files.hpp"
-#include "infra/paths.hpp"
-#include "infra/payload.hpp"
+#include "infra/os/files.hpp"
+#include "infra/os/paths.hpp"
+#include "infra/release/payload.hpp"
 #include "infra/samsung/install.hpp"
-#include "infra/secure_store.hpp"
-#include "infra/session_workspace.hpp"
-#include "infra/update_feed.hpp"
+#include "infra/saved_tv_file.hpp"
+#include "infra/os/session_workspace.hpp"
+#include "infra/release/update_feed.hpp"
 
 namespace zelq::commands {
 
@@ -70,7 +70,7 @@ boost::asio::awaitable<Reply> samsung_install(const Services& services, std::str
   if (!installed) co_return std::unexpected(samsung::to_wire(installed.error()));
 
   // Remembered for the next start; a failure to save does not undo the install.
-  (void)secure_store::save(paths::data_file(),
+  (void)saved_tv_file::save(paths::data_file(),
                            SavedTv{std::string(trim_unicode(ip)), origin.version, "samsung"});
   co_return json::Json(InstallOutcome{origin.version, origin.source});
 }

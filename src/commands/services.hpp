@@ -7,8 +7,8 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include "infra/app_handle.hpp"
-#include "infra/http.hpp"
+#include "infra/runtime/app_handle.hpp"
+#include "infra/release/http.hpp"
 
 namespace zelq::commands {
 

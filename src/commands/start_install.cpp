@@ -5,13 +5,13 @@
 #include "domain/install_outcome.hpp"
 #include "domain/install_stage.hpp"
 #include "domain/text.hpp"
-#include "infra/files.hpp"
-#include "infra/installer.hpp"
-#include "infra/owned_path.hpp"
-#include "infra/payload.hpp"
-#include "infra/secure_store.hpp"
-#include "infra/update_feed.hpp"
-#include "infra/uuid.hpp"
+#include "infra/os/files.hpp"
+#include "infra/lg/install_pipeline.hpp"
+#include "infra/os/owned_path.hpp"
+#include "infra/release/payload.hpp"
+#include "infra/saved_tv_file.hpp"
+#include "infra/release/update_feed.hpp"
+#include "infra/os/uuid.hpp"
 
 namespace zelq::commands {
 
@@ -62,7 +62,7 @@ boost::asio::awaitable<Reply> start_install(const Services& services, std::strin
     co_return std::unexpected(std::string("E_WORKSPACE"));
   package.bytes = {};  // the tools read the file; the memory is not needed any more
 
-  auto runtime = paths::runtime(app);
+  auto runtime = paths::webos_tools(app);
   if (!runtime) co_return std::unexpected(runtime.error());
 
   installer::InstallRequest request{ip, std::move(passphrase)};
@@ -74,7 +74,7 @@ boost::asio::awaitable<Reply> start_install(const Services& services, std::strin
   if (!installed) co_return std::unexpected(to_wire(installed.error()));
 
   // Remembered for the next start; a failure to save does not undo the install.
-  (void)secure_store::save(paths::data_file(),
+  (void)saved_tv_file::save(paths::data_file(),
                            SavedTv{std::string(trim_unicode(ip)), package.version, "lg"});
   co_return json::Json(InstallOutcome{package.version, package.source});
 }

@@ -10,7 +10,7 @@ namespace zelq {
 
 struct SamsungTv {
   std::string ip;  // as the tool reported it, not validated
-  bool developerMode = false;
+  bool developer_mode = false;
   bool ready = false;
 
   bool operator==(const SamsungTv&) const = default;
@@ -26,7 +26,7 @@ struct ScanResult {
 
 inline void to_json(nlohmann::ordered_json& j, const SamsungTv& tv) {
   j = nlohmann::ordered_json{
-      {"ip", tv.ip}, {"developerMode", tv.developerMode}, {"ready", tv.ready}};
+      {"ip", tv.ip}, {"developerMode", tv.developer_mode}, {"ready", tv.ready}};
 }
 
 inline void to_json(nlohmann::ordered_json& j, const ScanResult& r) {

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "commands/command_registry.hpp"
-#include "infra/async_runtime.hpp"
-#include "infra/http.hpp"
+#include "infra/runtime/async_runtime.hpp"
+#include "infra/release/http.hpp"
 #include "infra/json.hpp"
-#include "infra/leftovers.hpp"
-#include "infra/paths.hpp"
-#include "infra/termination.hpp"
-#include "infra/tool_guard.hpp"
+#include "infra/os/leftovers.hpp"
+#include "infra/os/paths.hpp"
+#include "infra/runtime/termination.hpp"
+#include "infra/process/tool_guard.hpp"
 
 namespace {
 

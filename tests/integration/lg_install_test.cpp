@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "infra/crypto.hpp"
+#include "infra/release/crypto.hpp"
 #include "support/lg_testbed.hpp"
 #include "support/netns.hpp"
 #include "support/release_host.hpp"

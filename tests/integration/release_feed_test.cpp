@@ -4,8 +4,8 @@
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
-#include "infra/crypto.hpp"
-#include "infra/update_feed.hpp"
+#include "infra/release/crypto.hpp"
+#include "infra/release/update_feed.hpp"
 #include "support/release_host.hpp"
 #include "support/run_to_end.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "infra/crypto.hpp"
+#include "infra/release/crypto.hpp"
 #include "support/headless.hpp"
 #include "support/release_host.hpp"
 #include "support/temp_dir.hpp"

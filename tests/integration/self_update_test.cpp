@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/updater/self_updater.hpp"
-#include "infra/crypto.hpp"
-#include "infra/paths.hpp"
+#include "infra/release/crypto.hpp"
+#include "infra/os/paths.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/minisign_key.hpp"

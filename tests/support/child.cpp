@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "infra/child_process.hpp"
+#include "infra/process/child_process.hpp"
 
 namespace zelq::test {
 

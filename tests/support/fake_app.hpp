@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "infra/app_handle.hpp"
+#include "infra/runtime/app_handle.hpp"
 
 namespace zelq::test {
 

@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 
-#include "infra/crypto.hpp"
+#include "infra/release/crypto.hpp"
 
 namespace zelq::test {
 

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "config/build_settings.hpp"
-#include "infra/crypto.hpp"
+#include "infra/release/crypto.hpp"
 #include "support/child.hpp"
 
 extern char** environ;

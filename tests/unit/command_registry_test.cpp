@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "infra/async_runtime.hpp"
+#include "infra/runtime/async_runtime.hpp"
 #include "support/env_guard.hpp"
 #include "support/fake_app.hpp"
 #include "support/temp_dir.hpp"

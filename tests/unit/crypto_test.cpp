@@ -1,4 +1,4 @@
-#include "infra/crypto.hpp"
+#include "infra/release/crypto.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include "infra/crypto.hpp"
-#include "infra/update_feed.hpp"
+#include "infra/release/crypto.hpp"
+#include "infra/release/update_feed.hpp"
 
 namespace zelq::update_feed {
 namespace {
@@ -142,17 +142,17 @@ TEST(ParseSignedFor, NotesAreOptionalAndUnknownKeysIgnored) {
 
 TEST(VerifyIpk, ComparesTheDigestExactlyButForLetterCase) {
   ReleaseManifest m{"1", std::string(webos), "https://a", std::string(digest), ""};
-  EXPECT_TRUE(verify_ipk("abc", m));
+  EXPECT_TRUE(verify_package("abc", m));
   m.sha256 = upper(std::string(digest));
-  EXPECT_TRUE(verify_ipk("abc", m));
+  EXPECT_TRUE(verify_package("abc", m));
   for (std::string bad : {std::string(digest) + " ", " " + std::string(digest),
                           std::string(digest) + "\n", "sha256:" + std::string(digest)}) {
     m.sha256 = bad;
-    EXPECT_EQ(verify_ipk("abc", m).error().kind, Kind::DigestMismatch) << bad;
+    EXPECT_EQ(verify_package("abc", m).error().kind, Kind::DigestMismatch) << bad;
   }
   m.sha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-  EXPECT_TRUE(verify_ipk("", m)) << "an empty package matches only the digest of nothing";
-  EXPECT_FALSE(verify_ipk("abc", m));
+  EXPECT_TRUE(verify_package("", m)) << "an empty package matches only the digest of nothing";
+  EXPECT_FALSE(verify_package("abc", m));
 }
 
 TEST(Feeds, LiveOnTheReleaseHost) {

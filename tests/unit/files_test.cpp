@@ -1,4 +1,4 @@
-#include "infra/files.hpp"
+#include "infra/os/files.hpp"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "infra/private_dir.hpp"
+#include "infra/os/private_dir.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "infra/installer.hpp"
-#include "infra/session_workspace.hpp"
-#include "infra/webos_cli.hpp"
+#include "infra/lg/install_pipeline.hpp"
+#include "infra/os/session_workspace.hpp"
+#include "infra/lg/webos_cli.hpp"
 #include "support/env_guard.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,4 +1,4 @@
-#include "infra/paths.hpp"
+#include "infra/os/paths.hpp"
 
 #include <sys/stat.h>
 
@@ -54,7 +54,7 @@ TEST(DataFile, FallsBackToTheCurrentFolderWithoutHome) {
 
 TEST(Runtime, PointsIntoTheResourceFolder) {
   test::FakeApp app(fs::path("/opt/zelq/resources"));
-  auto rt = paths::runtime(app);
+  auto rt = paths::webos_tools(app);
   ASSERT_TRUE(rt);
   EXPECT_EQ(rt->node, fs::path("/opt/zelq/resources/runtime/node"));
   EXPECT_EQ(rt->cli_bin, fs::path("/opt/zelq/resources/runtime/node_modules/@webos-tools/cli/bin"));
@@ -63,7 +63,7 @@ TEST(Runtime, PointsIntoTheResourceFolder) {
 
 TEST(Runtime, PassesTheLookupFailureOn) {
   test::FakeApp app(std::unexpected(std::string("no resource dir")));
-  EXPECT_EQ(paths::runtime(app).error(), "no resource dir");
+  EXPECT_EQ(paths::webos_tools(app).error(), "no resource dir");
   EXPECT_EQ(paths::samsung_dir(app).error(), "no resource dir");
   EXPECT_EQ(samsung::samsung_cli(app).error(), "no resource dir");
 }

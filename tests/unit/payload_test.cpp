@@ -1,8 +1,8 @@
-#include "infra/payload.hpp"
+#include "infra/release/payload.hpp"
 
 #include <gtest/gtest.h>
 
-#include "infra/crypto.hpp"
+#include "infra/release/crypto.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq::payload {
@@ -18,7 +18,7 @@ class PayloadTest : public ::testing::Test {
   std::expected<bool, std::string> verify_with(std::string_view manifest) {
     test::write_file(dir / "zelq-tv.ipk", package);
     test::write_file(dir / "manifest.json", manifest);
-    return PayloadVerifier::verify(dir / "zelq-tv.ipk", dir / "manifest.json");
+    return verify(dir / "zelq-tv.ipk", dir / "manifest.json");
   }
 };
 
@@ -34,7 +34,7 @@ TEST_F(PayloadTest, DifferentPackageIsFalseNotAnError) {
   EXPECT_EQ(verify_with(R"({"appId":"x","sha256":")" + digest + "\\n\"}"), false);
   test::write_file(dir / "manifest.json", R"({"appId":"x","sha256":")" + digest + "\"}");
   test::write_file(dir / "zelq-tv.ipk", package.substr(0, package.size() - 1));
-  EXPECT_EQ(PayloadVerifier::verify(dir / "zelq-tv.ipk", dir / "manifest.json"), false);
+  EXPECT_EQ(verify(dir / "zelq-tv.ipk", dir / "manifest.json"), false);
 }
 
 TEST_F(PayloadTest, InvalidManifestOrMissingFilesAreErrors) {
@@ -43,9 +43,9 @@ TEST_F(PayloadTest, InvalidManifestOrMissingFilesAreErrors) {
         R"({"appId":"x","appId":"y","sha256":"00"})", "{", "\xFF"}) {
     EXPECT_FALSE(verify_with(manifest).has_value()) << manifest;
   }
-  EXPECT_FALSE(PayloadVerifier::verify(dir / "zelq-tv.ipk", dir / "none.json").has_value());
+  EXPECT_FALSE(verify(dir / "zelq-tv.ipk", dir / "none.json").has_value());
   test::write_file(dir / "manifest.json", R"({"appId":"x","sha256":")" + digest + "\"}");
-  EXPECT_FALSE(PayloadVerifier::verify(dir / "none.ipk", dir / "manifest.json").has_value());
+  EXPECT_FALSE(verify(dir / "none.ipk", dir / "manifest.json").has_value());
 }
 
 TEST(ShippedSamsungVersion, TrimmedTextOrIncluida) {

@@ -1,4 +1,4 @@
-#include "infra/process_runner.hpp"
+#include "infra/process/process_runner.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
-#include "infra/redacting_log.hpp"
+#include "infra/process/redaction.hpp"
 #include "support/run_to_end.hpp"
 #include "support/temp_dir.hpp"
 
@@ -189,7 +189,7 @@ TEST(RedactWith, Cases) {
       {"añob", {"ñ"}, "a[REDACTED]ob"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RedactingLog::redact_with(c.text, c.secrets), c.expected) << c.text;
+    EXPECT_EQ(redact_with(c.text, c.secrets), c.expected) << c.text;
 }
 
 }  // namespace

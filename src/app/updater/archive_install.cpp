@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/updater/link_check.hpp"
-#include "infra/owned_path.hpp"
-#include "infra/uuid.hpp"
+#include "infra/os/owned_path.hpp"
+#include "infra/os/uuid.hpp"
 
 namespace zelq::app::updater {
 

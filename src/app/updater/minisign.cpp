@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "infra/crypto.hpp"
+#include "infra/release/crypto.hpp"
 
 namespace zelq::app::updater {
 namespace {

@@ -3,9 +3,9 @@
 #include "app/updater/minisign.hpp"
 #include "config/app_config.hpp"
 #include "config/build_settings.hpp"
-#include "infra/blocking.hpp"
-#include "infra/crypto.hpp"
-#include "infra/paths.hpp"
+#include "infra/runtime/blocking.hpp"
+#include "infra/release/crypto.hpp"
+#include "infra/os/paths.hpp"
 
 namespace zelq::app::updater {
 

@@ -12,7 +12,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "app/updater/update_document.hpp"
-#include "infra/http.hpp"
+#include "infra/release/http.hpp"
 #include "infra/json.hpp"
 
 namespace zelq::app::updater {

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "app/updater/archive_install.hpp"
-#include "infra/uuid.hpp"
+#include "infra/os/uuid.hpp"
 
 namespace zelq::app::updater {
 

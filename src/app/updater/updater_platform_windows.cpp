@@ -2,9 +2,9 @@
 #include <windows.h>
 
 #include "app/updater/self_updater.hpp"
-#include "infra/files.hpp"
-#include "infra/paths.hpp"
-#include "infra/uuid.hpp"
+#include "infra/os/files.hpp"
+#include "infra/os/paths.hpp"
+#include "infra/os/uuid.hpp"
 
 namespace zelq::app::updater {
 

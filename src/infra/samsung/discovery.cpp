@@ -22,7 +22,7 @@ std::vector<SamsungTv> read_tvs(const json::Document& doc) {
     if (ip == nullptr) return {};
     SamsungTv tv{.ip = *ip};
     for (auto [key, field] :
-         {std::pair{"developerMode", &tv.developerMode}, std::pair{"ready", &tv.ready}}) {
+         {std::pair{"developerMode", &tv.developer_mode}, std::pair{"ready", &tv.ready}}) {
       const auto member = element.find(key);
       if (member == element.end()) continue;
       if (!member->is_boolean()) return {};

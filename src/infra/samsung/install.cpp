@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "domain/text.hpp"
-#include "infra/paths.hpp"
+#include "infra/os/paths.hpp"
 
 namespace zelq::samsung {
 

@@ -1,7 +1,7 @@
 #include "infra/samsung/samsung_cli.hpp"
 
-#include "infra/paths.hpp"
-#include "infra/private_dir.hpp"
+#include "infra/os/paths.hpp"
+#include "infra/os/private_dir.hpp"
 
 namespace zelq::samsung {
 

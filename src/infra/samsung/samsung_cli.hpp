@@ -13,7 +13,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "infra/app_handle.hpp"
+#include "infra/runtime/app_handle.hpp"
 
 namespace zelq::samsung {
 

@@ -16,8 +16,8 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "domain/text.hpp"
-#include "infra/child_process.hpp"
-#include "infra/output_pieces.hpp"
+#include "infra/process/child_process.hpp"
+#include "infra/process/output_pieces.hpp"
 #include "infra/samsung/samsung_cli.hpp"
 
 namespace zelq::samsung {

@@ -1,0 +1,129 @@
+#include "infra/lg/install_pipeline.hpp"
+
+#include <charconv>
+
+#include "domain/text.hpp"
+#include "infra/lg/port_probe.hpp"
+#include "infra/os/session_workspace.hpp"
+#include "infra/lg/webos_cli.hpp"
+
+namespace zelq::installer {
+
+namespace asio = boost::asio;
+using Result = std::expected<void, InstallFailure>;
+
+asio::awaitable<std::expected<std::string, std::string>> ares(const paths::ToolRuntime& runtime,
+                                                              std::string_view tool,
+                                                              std::vector<std::string> args,
+                                                              EnvPairs env,
+                                                              std::vector<std::string> secrets,
+                                                              std::optional<Prompt> prompt) {
+  std::vector<std::string> argv = {"--preserve-symlinks", "--preserve-symlinks-main",
+                                   paths::to_text(runtime.cli_bin / (std::string(tool) + ".js"))};
+  argv.insert(argv.end(), std::make_move_iterator(args.begin()),
+              std::make_move_iterator(args.end()));
+  co_return co_await ProcessRunner::run(runtime.node, std::move(argv), std::move(env),
+                                        std::move(secrets), tool_timeout, std::move(prompt));
+}
+
+bool is_private_ipv4(std::string_view address) {
+  int parts[4];
+  std::size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) {
+      if (at >= address.size() || address[at] != '.') return false;
+      ++at;
+    }
+    const std::size_t start = at;
+    while (at < address.size() && address[at] >= '0' && address[at] <= '9') ++at;
+    const std::size_t len = at - start;
+    if (len == 0 || len > 3 || (len > 1 && address[start] == '0')) return false;
+    std::from_chars(address.data() + start, address.data() + at, parts[i]);
+    if (parts[i] > 255) return false;
+  }
+  if (at != address.size()) return false;
+  return parts[0] == 10 || (parts[0] == 172 && parts[1] >= 16 && parts[1] <= 31)
+         || (parts[0] == 192 && parts[1] == 168);
+}
+
+bool is_valid_passphrase(std::string_view passphrase) {
+  if (passphrase.size() != 6) return false;
+  for (char c : passphrase) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The real tools accept a wrong passphrase when fetching the key and only fail when the SSH
+// session decrypts it, during the install; that output names the cause.
+bool says_bad_passphrase(std::string_view output) {
+  return ascii_lower(output).find("bad passphrase") != std::string::npos;
+}
+
+}  // namespace
+
+asio::awaitable<Result> run_install(paths::ToolRuntime runtime, InstallRequest request,
+                                    std::filesystem::path package, StageCallback on_stage) {
+  on_stage(InstallStage::Validating);
+  const std::string address(trim_unicode(request.ip));
+  if (!is_private_ipv4(address)) co_return std::unexpected(fail(FailureCode::E_BAD_IP, ""));
+  if (!is_valid_passphrase(request.passphrase))
+    co_return std::unexpected(fail(FailureCode::E_BAD_PASSPHRASE, ""));
+
+  auto workspace = SessionWorkspace::create();  // removed on every way out from here
+  if (!workspace) co_return std::unexpected(fail(FailureCode::E_WORKSPACE, ""));
+  const EnvPairs env = workspace->env();
+  const std::vector<std::string> secrets = {request.passphrase};
+  // Arguments are named locals: g++ 12 mishandles non-trivial temporaries in co_await
+  // expressions.
+  auto tool = [&](std::string_view name, const webos_cli::Args& args,
+                  std::optional<Prompt> prompt = std::nullopt) {
+    return ares(runtime, name, args, env, secrets, std::move(prompt));
+  };
+  const webos_cli::Args setup_args = webos_cli::setup_device_args(address);
+  const webos_cli::Args key_args = webos_cli::get_key_args();
+  // Without a --passphrase argument (which every local user could read) the tool asks for it
+  // once it holds the key; what arrives before that question is read and dropped by the tool.
+  const Prompt passphrase{.question = std::string(webos_cli::passphrase_question),
+                          .answer = request.passphrase + "\n"};
+  const webos_cli::Args install_args = webos_cli::install_args(package);
+  const webos_cli::Args remove_args = webos_cli::remove_args();
+  const webos_cli::Args launch_args = webos_cli::launch_args();
+
+  on_stage(InstallStage::Authorizing);
+  auto setup = co_await tool("ares-setup-device", setup_args);
+  if (!setup) co_return std::unexpected(fail(FailureCode::E_RUNTIME, setup.error()));
+
+  auto probe = co_await probe_tcp(address, developer_port, probe_timeout);
+  if (!probe) {
+    const bool timed_out = probe.error().first == ProbeFailure::TimedOut;
+    co_return std::unexpected(
+        fail(FailureCode::E_CONNECT, timed_out ? "puerto 9922: sin respuesta (6 s)"
+                                               : "puerto 9922: " + probe.error().second));
+  }
+
+  auto key = co_await tool("ares-novacom", key_args, passphrase);
+  if (!key) co_return std::unexpected(fail(FailureCode::E_PASSPHRASE, key.error()));
+
+  on_stage(InstallStage::Installing);
+  auto install = co_await tool("ares-install", install_args);
+  if (!install) {
+    if (says_bad_passphrase(install.error()))
+      co_return std::unexpected(fail(FailureCode::E_PASSPHRASE, install.error()));
+    co_await tool("ares-install", remove_args);  // its outcome does not matter
+    auto again = co_await tool("ares-install", install_args);
+    if (!again) co_return std::unexpected(fail(FailureCode::E_INSTALL, again.error()));
+  }
+
+  on_stage(InstallStage::Launching);
+  auto launch = co_await tool("ares-launch", launch_args);
+  if (!launch) co_return std::unexpected(fail(FailureCode::E_LAUNCH, launch.error()));
+
+  on_stage(InstallStage::Completed);
+  co_return Result{};
+}
+
+}  // namespace zelq::installer

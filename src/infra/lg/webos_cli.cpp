@@ -1,0 +1,32 @@
+#include "infra/lg/webos_cli.hpp"
+
+#include "infra/os/paths.hpp"
+
+namespace zelq::webos_cli {
+
+namespace {
+const std::string device(device_name);
+}
+
+Args setup_device_args(std::string_view address) {
+  return {"--add", device,      "-i", "host=" + std::string(address),
+          "-i",    "port=9922", "-i", "username=prisoner"};
+}
+
+Args get_key_args() {
+  return {"--device", device, "--getkey"};
+}
+
+Args install_args(const std::filesystem::path& package) {
+  return {"--device", device, paths::to_text(package)};
+}
+
+Args remove_args() {
+  return {"--device", device, "--remove", std::string(app_id)};
+}
+
+Args launch_args() {
+  return {"--device", device, std::string(app_id)};
+}
+
+}  // namespace zelq::webos_cli

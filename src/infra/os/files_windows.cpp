@@ -1,0 +1,31 @@
+#include <system_error>
+#include <windows.h>
+
+#include "infra/os/files.hpp"
+
+namespace zelq::files {
+
+std::expected<void, std::string> write_new(const std::filesystem::path& file,
+                                           std::string_view bytes) {
+  // CREATE_NEW fails on any existing entry, links included.
+  HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return std::unexpected(std::system_category().message(static_cast<int>(::GetLastError())));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    if (!::WriteFile(h, bytes.data() + done, chunk, &n, nullptr)) {
+      const DWORD error = ::GetLastError();
+      ::CloseHandle(h);
+      ::DeleteFileW(file.c_str());  // ours: it was created above
+      return std::unexpected(std::system_category().message(static_cast<int>(error)));
+    }
+    done += n;
+  }
+  ::CloseHandle(h);
+  return {};
+}
+
+}  // namespace zelq::files

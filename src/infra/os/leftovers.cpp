@@ -1,0 +1,56 @@
+#include "infra/os/leftovers.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "infra/os/owned_path.hpp"
+#include "infra/os/paths.hpp"
+
+namespace zelq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// `name` is `prefix`, a UUID, then `suffix`.
+bool is_named(std::string_view name, std::string_view prefix, std::string_view suffix) {
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+  name.remove_prefix(prefix.size());
+  name.remove_suffix(suffix.size());
+  return is_uuid_text(name);
+}
+
+template <class Match>
+void sweep(const fs::path& folder, Match match) {
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    if (match(it->path().filename().string())) remove_if_unowned(it->path());
+  }
+}
+
+}  // namespace
+
+bool is_uuid_text(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+void sweep_leftovers(const fs::path& app_dir) {
+  if (const auto sessions = paths::sessions_dir())
+    sweep(*sessions, [](std::string_view name) { return is_uuid_text(name); });
+  sweep(paths::temp_dir(), [](std::string_view name) {
+    return is_named(name, "zelq-", ".ipk") || is_named(name, "zelq-sam-", "");
+  });
+  if (!app_dir.empty()) {
+    const std::string prefix = app_dir.filename().string() + ".update-";
+    sweep(app_dir.parent_path(), [&](std::string_view name) { return is_named(name, prefix, ""); });
+  }
+}
+
+}  // namespace zelq

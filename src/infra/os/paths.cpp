@@ -1,0 +1,81 @@
+#include "infra/os/paths.hpp"
+
+#include "domain/text.hpp"
+#include "infra/os/paths_platform.hpp"
+
+namespace zelq::paths {
+
+std::optional<fs::path> app_data_base() {
+  return platform::app_data_base();
+}
+
+fs::path data_file() {
+  return app_data_base().value_or(fs::path(".")) / data_folder_name / "tv.json";
+}
+
+std::string to_text(const fs::path& path) {
+  // u8string() is already UTF-8 on Windows; on POSIX the native bytes may be anything.
+  const auto u8 = path.u8string();
+  return lossy_utf8(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
+}
+
+fs::path strip_verbatim(const fs::path& path) {
+  const std::string text = to_text(path);
+  constexpr std::string_view verbatim = R"(\\?\)";
+  constexpr std::string_view verbatim_unc = R"(\\?\UNC\)";
+  std::string_view view = text;
+  if (view.starts_with(verbatim) && !view.starts_with(verbatim_unc)) view.remove_prefix(4);
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(view.data()), view.size()));
+}
+
+std::expected<ToolRuntime, std::string> webos_tools(const AppHandle& app) {
+  auto resources = app.resource_dir();
+  if (!resources) return std::unexpected(resources.error());
+  const fs::path dir = strip_verbatim(*resources) / "runtime";
+  return ToolRuntime{
+      .node = dir / "node",
+      .cli_bin = dir / "node_modules" / "@webos-tools" / "cli" / "bin",
+  };
+}
+
+std::expected<fs::path, std::string> payload_dir(const AppHandle& app) {
+  auto resources = app.resource_dir();
+  if (!resources) return std::unexpected(resources.error());
+  return *resources / "payload";
+}
+
+std::expected<fs::path, std::string> samsung_dir(const AppHandle& app) {
+  auto resources = app.resource_dir();
+  if (!resources) return std::unexpected(resources.error());
+  return strip_verbatim(*resources) / "samsung";
+}
+
+fs::path samsung_data_dir() {
+  return app_data_base().value_or(fs::path(".")) / data_folder_name / "samsung";
+}
+
+std::optional<fs::path> sessions_dir() {
+  auto base = app_data_base();
+  if (!base) return std::nullopt;
+  return *base / data_folder_name / "Sessions";
+}
+
+fs::path temp_dir() {
+  return platform::temp_dir();
+}
+
+std::expected<fs::path, std::string> shipped_resource_dir() {
+  return platform::shipped_resource_dir();
+}
+
+InstalledApp installed_app() {
+  return platform::installed_app();
+}
+
+InstalledApp self_contained_folder(const fs::path& exe) {
+  std::error_code ec;
+  if (exe.empty() || !fs::is_directory(exe.parent_path() / "resources", ec)) return {};
+  return InstalledApp{.app_dir = exe.parent_path(), .executable = exe.filename().string()};
+}
+
+}  // namespace zelq::paths

@@ -1,0 +1,76 @@
+// Every location the program reads or writes. Nothing is cached: each call recomputes its path.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "infra/runtime/app_handle.hpp"
+
+namespace zelq::paths {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view data_folder_name = "ZELQ TV INSTALL";
+
+// The per-user application-data base: $HOME/.local/share on Linux, $HOME/Library/Application
+// Support on macOS, the roaming AppData folder on Windows. Absent when HOME is unset or not valid
+// UTF-8 (Windows: when the known folder cannot be found). Creates nothing.
+std::optional<fs::path> app_data_base();
+
+// base/ZELQ TV INSTALL/tv.json, or ./ZELQ TV INSTALL/tv.json without a base. Creates nothing.
+fs::path data_file();
+
+// The path's text (invalid UTF-8 replaced by U+FFFD) without a Windows verbatim prefix "\\?\";
+// a verbatim network path ("\\?\UNC\...") is returned unchanged.
+fs::path strip_verbatim(const fs::path& path);
+
+// A path as text for another program: UTF-8, invalid sequences replaced by U+FFFD.
+std::string to_text(const fs::path& path);
+
+struct ToolRuntime {
+  fs::path node;     // the shipped Node executable
+  fs::path cli_bin;  // the folder of the webOS tool scripts
+};
+
+// resources/runtime/node and resources/runtime/node_modules/@webos-tools/cli/bin. Does not test
+// that they exist. The failure is the resource lookup's text.
+std::expected<ToolRuntime, std::string> webos_tools(const AppHandle& app);
+
+// The shipped LG package folder: resources/payload.
+std::expected<fs::path, std::string> payload_dir(const AppHandle& app);
+
+// The shipped Samsung folder: resources/samsung (verbatim prefix stripped).
+std::expected<fs::path, std::string> samsung_dir(const AppHandle& app);
+
+// base/ZELQ TV INSTALL/samsung, or ./ZELQ TV INSTALL/samsung without a base. Creates nothing.
+fs::path samsung_data_dir();
+
+// The system temporary folder: $TMPDIR, or /tmp (Windows: the user's temporary folder). Not
+// checked for existence: a missing one shows when a file is created in it.
+fs::path temp_dir();
+
+// base/ZELQ TV INSTALL/Sessions; absent without a base (there is no fallback to ".").
+std::optional<fs::path> sessions_dir();
+
+// Where this program is installed: the folder an update replaces, and the program inside it.
+// An empty app_dir: this installation is not the program's to update.
+struct InstalledApp {
+  fs::path app_dir;
+  std::string executable;  // relative to app_dir
+};
+// Linux: the executable's folder when it is self-contained (self_contained_folder); macOS: the
+// bundle (X.app) with Contents/MacOS/...; Windows: the executable's folder.
+InstalledApp installed_app();
+
+// The folder of `exe` when it is the program's own, self-contained one (its resources/ beside
+// it). Anything else, such as a shared bin/ with the resources under ../share, is never swapped.
+InstalledApp self_contained_folder(const fs::path& exe);
+
+// The resource folder of the running program: resources/ beside the executable on Linux and
+// Windows (an installed Linux build also looks in ../share/zelq-tv-install), the bundle's
+// Contents/Resources on macOS.
+std::expected<fs::path, std::string> shipped_resource_dir();
+
+}  // namespace zelq::paths

@@ -1,0 +1,39 @@
+#include <cstdlib>
+#include <system_error>
+
+#include "domain/text.hpp"
+#include "infra/os/paths_platform.hpp"
+
+namespace zelq::paths::platform {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> app_data_base() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || !is_valid_utf8(home)) return std::nullopt;
+  return fs::path(home) / ".local" / "share";
+}
+
+std::expected<fs::path, std::string> shipped_resource_dir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::unexpected("no se pudo localizar el ejecutable: " + ec.message());
+  const fs::path beside = exe.parent_path() / "resources";
+  const fs::path installed = exe.parent_path().parent_path() / "share" / "zelq-tv-install";
+  for (const fs::path& dir : {beside, installed}) {
+    if (fs::is_directory(dir, ec)) return dir;
+  }
+  return std::unexpected("no se encontró la carpeta de recursos: " + beside.string());
+}
+
+InstalledApp installed_app() {
+  std::error_code ec;
+  return self_contained_folder(fs::read_symlink("/proc/self/exe", ec));
+}
+
+fs::path temp_dir() {
+  const char* dir = std::getenv("TMPDIR");
+  return fs::path(dir != nullptr && dir[0] != '\0' ? dir : "/tmp");
+}
+
+}  // namespace zelq::paths::platform

@@ -1,0 +1,52 @@
+#include <cstdlib>
+#include <mach-o/dyld.h>
+#include <vector>
+
+#include "domain/text.hpp"
+#include "infra/os/paths_platform.hpp"
+
+namespace zelq::paths::platform {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> app_data_base() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || !is_valid_utf8(home)) return std::nullopt;
+  return fs::path(home) / "Library" / "Application Support";
+}
+
+std::expected<fs::path, std::string> shipped_resource_dir() {
+  uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::vector<char> buffer(size + 1, '\0');
+  if (_NSGetExecutablePath(buffer.data(), &size) != 0)
+    return std::unexpected(std::string("no se pudo localizar el ejecutable"));
+  std::error_code ec;
+  const fs::path exe = fs::weakly_canonical(fs::path(buffer.data()), ec);
+  // .../X.app/Contents/MacOS/exe -> .../X.app/Contents/Resources
+  const fs::path dir = exe.parent_path().parent_path() / "Resources";
+  if (fs::is_directory(dir, ec)) return dir;
+  return std::unexpected("no se encontró la carpeta de recursos: " + dir.string());
+}
+
+// The application folder is the bundle (X.app), three levels above the executable.
+InstalledApp installed_app() {
+  uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::vector<char> buffer(size + 1, '\0');
+  _NSGetExecutablePath(buffer.data(), &size);
+  std::error_code ec;
+  const fs::path exe = fs::weakly_canonical(fs::path(buffer.data()), ec);
+  const fs::path bundle = exe.parent_path().parent_path().parent_path();
+  return InstalledApp{
+      .app_dir = bundle,
+      .executable = "Contents/MacOS/" + exe.filename().string(),
+  };
+}
+
+fs::path temp_dir() {
+  const char* dir = std::getenv("TMPDIR");
+  return fs::path(dir != nullptr && dir[0] != '\0' ? dir : "/tmp");
+}
+
+}  // namespace zelq::paths::platform

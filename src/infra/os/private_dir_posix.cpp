@@ -1,0 +1,28 @@
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "infra/os/private_dir.hpp"
+
+namespace zelq {
+
+namespace fs = std::filesystem;
+
+std::error_code create_private_dir(const fs::path& dir, IfExists if_exists) {
+  std::error_code ec;
+  if (dir.has_parent_path()) {
+    fs::create_directories(dir.parent_path(), ec);
+    if (ec) return ec;
+  }
+  if (::mkdir(dir.c_str(), 0700) == 0) return {};
+  const int err = errno;
+  struct stat st {};
+  if (err != EEXIST || if_exists == IfExists::Fail || ::stat(dir.c_str(), &st) != 0
+      || !S_ISDIR(st.st_mode))
+    return {err, std::generic_category()};
+  if (if_exists == IfExists::MakePrivate && (st.st_mode & 077) != 0
+      && ::chmod(dir.c_str(), 0700) != 0)
+    return {errno, std::generic_category()};
+  return {};
+}
+
+}  // namespace zelq

@@ -1,0 +1,123 @@
+#include "infra/release/update_feed.hpp"
+
+#include "domain/text.hpp"
+#include "infra/release/crypto.hpp"
+#include "infra/json.hpp"
+
+namespace zelq::update_feed {
+namespace {
+
+using Kind = FeedError::Kind;
+
+FeedError error(Kind kind) {
+  return FeedError{kind, {}};
+}
+
+std::expected<ReleaseManifest, FeedError> parse_manifest(std::string_view bytes) {
+  auto value = json::parse_unique(bytes);
+  if (!value || !value->is_object()) return std::unexpected(error(Kind::BadManifest));
+  const json::Json& m = *value;
+  ReleaseManifest out;
+  const std::pair<const char*, std::string*> required[] = {{"version", &out.version},
+                                                           {"appId", &out.app_id},
+                                                           {"url", &out.url},
+                                                           {"sha256", &out.sha256}};
+  for (const auto& [key, field] : required) {
+    const std::string* text = json::string_member(m, key);
+    if (text == nullptr) return std::unexpected(error(Kind::BadManifest));
+    *field = *text;
+  }
+  if (m.contains("notes")) {
+    const std::string* notes = json::string_member(m, "notes");
+    if (notes == nullptr) return std::unexpected(error(Kind::BadManifest));  // null included
+    out.notes = *notes;
+  }
+  return out;
+}
+
+}  // namespace
+
+ReleaseFeed feed_at(std::string_view host, std::string_view path, std::string_view app_id) {
+  std::string url = "https://" + std::string(host) + std::string(path);
+  return ReleaseFeed{url, url + ".sig", std::string(app_id)};
+}
+
+const ReleaseFeed WEBOS_FEED =
+    feed_at(config::release_host, "/webos/latest.json", "com.zelq.iptvplayer");
+const ReleaseFeed SAMSUNG_FEED =
+    feed_at(config::release_host, "/samsung/latest.json", "zelqIPTVpl.VADIZIVUZadado");
+
+std::string_view to_string(Kind kind) {
+  switch (kind) {
+    case Kind::Http:
+      return "Http";
+    case Kind::BadSignature:
+      return "BadSignature";
+    case Kind::BadManifest:
+      return "BadManifest";
+    case Kind::WrongApp:
+      return "WrongApp";
+    case Kind::InsecureUrl:
+      return "InsecureUrl";
+    case Kind::DigestMismatch:
+      return "DigestMismatch";
+  }
+  return "";
+}
+
+std::expected<ReleaseManifest, FeedError> parse_signed_for(std::string_view manifest_bytes,
+                                                           std::string_view signature_text,
+                                                           std::string_view key_hex,
+                                                           std::string_view expected_app_id) {
+  const auto key = crypto::hex_decode(key_hex);
+  if (!key || key->size() != 32) return std::unexpected(error(Kind::BadSignature));
+  const auto signature = crypto::hex_decode(trim_unicode(signature_text));
+  if (!signature || signature->size() != 64) return std::unexpected(error(Kind::BadSignature));
+  // An invalid curve point fails verification like a wrong signature does.
+  if (!crypto::ed25519_verify(std::span<const std::uint8_t, 32>(key->data(), 32),
+                              std::span<const std::uint8_t, 64>(signature->data(), 64),
+                              manifest_bytes)) {
+    return std::unexpected(error(Kind::BadSignature));
+  }
+  auto manifest = parse_manifest(manifest_bytes);
+  if (!manifest) return manifest;
+  if (manifest->app_id != expected_app_id) return std::unexpected(error(Kind::WrongApp));
+  if (!manifest->url.starts_with("https://")) return std::unexpected(error(Kind::InsecureUrl));
+  return manifest;
+}
+
+boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_manifest_from(
+    const http::Client& client, const ReleaseFeed& feed) {
+  auto manifest = co_await client.get(feed.manifest_url, http::document_cap);
+  if (!manifest) co_return std::unexpected(FeedError{Kind::Http, manifest.error()});
+  auto signature = co_await client.get(feed.signature_url, http::document_cap);
+  if (!signature) co_return std::unexpected(FeedError{Kind::Http, signature.error()});
+  co_return parse_signed_for(*manifest, lossy_utf8(*signature), config::feed_verify_key, feed.app_id);
+}
+
+boost::asio::awaitable<std::expected<LatestRelease, FeedError>> fetch_latest_from(
+    const http::Client& client, const ReleaseFeed& feed) {
+  auto manifest = co_await fetch_manifest_from(client, feed);
+  if (!manifest) co_return std::unexpected(manifest.error());
+  auto package = co_await client.get(manifest->url, http::package_cap);
+  if (!package) co_return std::unexpected(FeedError{Kind::Http, package.error()});
+  // Hashing the package after it arrived measured as fast as hashing it while it arrived,
+  // on the same thread or another one: the transfer keeps the cores busy either way.
+  if (auto checked = verify_package(*package, *manifest); !checked)
+    co_return std::unexpected(checked.error());
+  co_return LatestRelease{std::move(*manifest), std::move(*package)};
+}
+
+boost::asio::awaitable<std::expected<LatestRelease, FeedError>> fetch_latest(
+    const http::Client& client) {
+  co_return co_await fetch_latest_from(client, WEBOS_FEED);
+}
+
+std::expected<void, FeedError> verify_package(std::string_view package,
+                                          const ReleaseManifest& manifest) {
+  if (!crypto::digest_matches(crypto::sha256(package), manifest.sha256))
+    return std::unexpected(error(Kind::DigestMismatch));
+  return {};
+}
+
+}  // namespace zelq::update_feed

@@ -1,0 +1,81 @@
+// The release feeds: a signed JSON manifest per television family names the newest package and
+// its SHA-256. Nothing from a feed is used before every check has passed.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "config/build_settings.hpp"
+#include "infra/release/http.hpp"
+
+namespace zelq::update_feed {
+
+struct ReleaseFeed {
+  std::string manifest_url;
+  std::string signature_url;  // manifest_url + ".sig"
+  std::string app_id;         // what the manifest must name
+};
+
+// The two feeds of the release host.
+extern const ReleaseFeed WEBOS_FEED;
+extern const ReleaseFeed SAMSUNG_FEED;
+
+// The feed descriptor for a manifest at https://`host``path`.
+ReleaseFeed feed_at(std::string_view host, std::string_view path, std::string_view app_id);
+
+
+struct ReleaseManifest {
+  std::string version;  // opaque text, compared only for equality
+  std::string app_id;   // "appId"
+  std::string url;      // the package, https:// only
+  std::string sha256;   // 64 hex digits, either case
+  std::string notes;    // "" when absent
+
+  bool operator==(const ReleaseManifest&) const = default;
+};
+
+struct FeedError {
+  enum class Kind { Http, BadSignature, BadManifest, WrongApp, InsecureUrl, DigestMismatch };
+  Kind kind;
+  std::string message;  // Http only: the HTTP client's description
+
+  // Http: the host was unreachable or did not deliver. Every other kind: the host answered
+  // with content that must not be trusted.
+  bool unreachable() const { return kind == Kind::Http; }
+};
+
+std::string_view to_string(FeedError::Kind kind);
+
+// The whole trust decision on a manifest, checks in this order, the first failure deciding:
+// key (32 bytes), signature (64 bytes after trimming white space), Ed25519 over the exact
+// bytes, JSON shape, app id, https:// package URL. Never returns Http or DigestMismatch.
+std::expected<ReleaseManifest, FeedError> parse_signed_for(std::string_view manifest_bytes,
+                                                           std::string_view signature_text,
+                                                           std::string_view key_hex,
+                                                           std::string_view expected_app_id);
+
+// The manifest, then (only if it arrived) its signature, then every check.
+boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_manifest_from(
+    const http::Client& client, const ReleaseFeed& feed);
+
+struct LatestRelease {
+  ReleaseManifest manifest;
+  std::string package;  // exactly the bytes whose SHA-256 the signed manifest names
+};
+
+// The verified manifest and its package; a digest mismatch drops the bytes.
+boost::asio::awaitable<std::expected<LatestRelease, FeedError>> fetch_latest_from(
+    const http::Client& client, const ReleaseFeed& feed);
+
+// fetch_latest_from(WEBOS_FEED).
+boost::asio::awaitable<std::expected<LatestRelease, FeedError>> fetch_latest(
+    const http::Client& client);
+
+// Success when the SHA-256 of `package` is the manifest's "sha256" (letter case aside).
+std::expected<void, FeedError> verify_package(std::string_view package,
+                                          const ReleaseManifest& manifest);
+
+}  // namespace zelq::update_feed
