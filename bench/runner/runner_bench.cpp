@@ -1,5 +1,5 @@
-// The process runner's cost, side by side with the bare system calls in one run:
-//  - per run, ProcessRunner::run of /bin/true vs posix_spawn + waitpid of /bin/true;
+// The tool runner's cost, side by side with the bare system calls in one run:
+//  - per run, run_tool of /bin/true vs posix_spawn + waitpid of /bin/true;
 //  - capturing 200 MB of output vs `cat` copying the same stream into /dev/null.
 #include <chrono>
 #include <cstdio>
@@ -10,7 +10,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "infra/process/process_runner.hpp"
+#include "infra/lg/webos_tools.hpp"
+#include "infra/process/tool_runner.hpp"
 #include "measure.hpp"
 
 namespace {
@@ -23,7 +24,7 @@ namespace asio = boost::asio;
 std::expected<std::string, std::string> run(const char* program, std::vector<std::string> args) {
   asio::io_context io;
   auto f = asio::co_spawn(
-      io, ProcessRunner::run(program, std::move(args), {}, {}, std::chrono::minutes(5)),
+      io, webos_tools::run(program, std::move(args), {}, {}, std::chrono::minutes(5)),
       asio::use_future);
   io.run();
   return f.get();
@@ -42,9 +43,10 @@ int main() {
                          io,
                          []() -> asio::awaitable<void> {
                            for (int i = 0; i < spawns; ++i) {
-                             auto r = co_await ProcessRunner::run("/bin/true", {}, {}, {},
-                                                                  std::chrono::minutes(1));
-                             if (!r) throw std::runtime_error("/bin/true failed");
+                             const ToolLimits limits{.overall = std::chrono::minutes(1)};
+                             auto r = co_await run_tool("/bin/true", {}, {}, limits);
+                             if (!r || !r->exit.success())
+                               throw std::runtime_error("/bin/true failed");
                            }
                          },
                          asio::use_future);
@@ -58,7 +60,7 @@ int main() {
                    / spawns);
   }
   std::printf("one run of /bin/true (median of %d rounds of %d)\n", rounds, spawns);
-  std::printf("  ProcessRunner::run        %7.3f ms\n", median(ours) * 1e3);
+  std::printf("  run_tool                  %7.3f ms\n", median(ours) * 1e3);
   std::printf("  posix_spawn + waitpid     %7.3f ms\n", median(bare) * 1e3);
   std::printf("  ratio %.2f\n", median(ours) / median(bare));
 
@@ -74,7 +76,7 @@ int main() {
     }));
   }
   std::printf("200 MB of output (median of %d)\n", rounds);
-  std::printf("  ProcessRunner::run        %7.3f s  %6.0f MB/s\n", median(capture),
+  std::printf("  webos_tools::run          %7.3f s  %6.0f MB/s\n", median(capture),
               200 / median(capture));
   std::printf("  head | cat > /dev/null    %7.3f s  %6.0f MB/s\n", median(cat), 200 / median(cat));
   std::printf("  speed ratio %.2f\n", median(cat) / median(capture));

@@ -26,7 +26,7 @@ int main() {
     ours.push_back(seconds_of([&] {
       boost::asio::io_context io;
       std::size_t count = 0;
-      zelq::samsung::LineCallback on_line = [&count](std::string_view) {
+      zelq::LineCallback on_line = [&count](std::string_view) {
         ++count;
         return false;
       };

@@ -1,6 +1,5 @@
 #include "app/main_frame.hpp"
 
-#include <boost/asio/co_spawn.hpp>
 #include <wx/app.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
@@ -8,10 +7,11 @@
 #include "app/asset_scheme.hpp"
 #include "app/embedded_files.hpp"
 #include "app/navigation_policy.hpp"
+#include "app/updater_commands.hpp"
 #include "app/webview_platform.hpp"
 #include "config/app_config.hpp"
-#include "infra/runtime/async_runtime.hpp"
 #include "infra/release/http.hpp"
+#include "infra/runtime/async_runtime.hpp"
 
 namespace zelq::app {
 namespace {
@@ -25,7 +25,7 @@ wxString wx_text(std::string_view s) {
 
 }  // namespace
 
-MainFrame::MainFrame(const ShellOptions& options, const commands::CommandRegistry& registry,
+MainFrame::MainFrame(const ShellOptions& options, const commands::Services& services,
                      AsyncRuntime& runtime)
     : wxFrame(nullptr, wxID_ANY, wx_text(config::main_window.title), wxDefaultPosition,
               wxSize(config::main_window.width, config::main_window.height)),
@@ -50,50 +50,23 @@ MainFrame::MainFrame(const ShellOptions& options, const commands::CommandRegistr
   for (const std::string& script : m_options.extra_scripts)
     platform::add_top_frame_script(*m_view, script);
 
-  m_updater = std::make_shared<updater::SelfUpdater>(
+  auto updater = std::make_shared<updater::SelfUpdater>(
       m_options.updater_settings.value_or(updater::default_settings()),
       http::Client(m_runtime.blocking_executor(), &m_runtime.stopping()));
+  std::vector<commands::Command> table = commands::page_commands(services);
+  for (commands::Command& own :
+       updater_commands(updater, m_runtime.executor(), [this] { CallAfter([this] { Close(); }); }))
+    table.push_back(std::move(own));
+  m_registry = std::make_unique<commands::CommandRegistry>(std::move(table));
   m_bridge = std::make_shared<PageBridge>(
-      registry, [](std::function<void()> work) { wxTheApp->CallAfter(std::move(work)); },
+      *m_registry, [](std::function<void()> work) { wxTheApp->CallAfter(std::move(work)); },
       [view = m_view](const std::string& script) { platform::evaluate_script(*view, script); },
       [this](std::string_view text) {
         if (m_options.on_other_message) m_options.on_other_message(*this, text);
-      },
-      shell_operations());
+      });
 
   Centre();
   m_view->LoadURL(wx_text(config::page_entry));
-}
-
-ShellOperations MainFrame::shell_operations() {
-  namespace asio = boost::asio;
-  ShellOperations ops;
-  auto updater = m_updater;
-  auto executor = m_runtime.executor();
-  ops.updater_check = [updater, executor](commands::Responder done) {
-    asio::co_spawn(executor, updater->check(), [done](std::exception_ptr e, auto result) {
-      if (e || !result)
-        return done(std::unexpected(e ? std::string("update check failed") : result.error()));
-      done(*result ? json::Json{{"version", (*result)->version_text}} : json::Json(nullptr));
-    });
-  };
-  ops.updater_download_and_install = [updater, executor](ShellOperations::Progress progress,
-                                                         commands::Responder done) {
-    asio::co_spawn(executor, updater->download_and_install(std::move(progress)),
-                   [done](std::exception_ptr e, std::expected<void, std::string> result) {
-                     if (e) return done(std::unexpected(std::string("update failed")));
-                     if (!result) return done(std::unexpected(result.error()));
-                     done(json::Json(nullptr));
-                   });
-  };
-  // The page asks for this once the new version is in place: start it, then end this one.
-  ops.relaunch = [this, updater](commands::Responder done) {
-    if (auto started = updater::relaunch(updater->settings()); !started)
-      return done(std::unexpected(started.error()));
-    done(json::Json(nullptr));
-    CallAfter([this] { Close(); });
-  };
-  return ops;
 }
 
 void MainFrame::emit(std::string_view event, const json::Json& payload) {

@@ -21,8 +21,7 @@ namespace zelq::app {
 class MainFrame final : public wxFrame, public ShellControl {
  public:
   // `runtime` must outlive the frame; it is shut down when the window closes.
-  MainFrame(const ShellOptions& options, const commands::CommandRegistry& registry,
-            AsyncRuntime& runtime);
+  MainFrame(const ShellOptions& options, const commands::Services& services, AsyncRuntime& runtime);
 
   std::shared_ptr<PageBridge> bridge() const { return m_bridge; }
 
@@ -39,12 +38,10 @@ class MainFrame final : public wxFrame, public ShellControl {
   void on_script_message(wxWebViewEvent& event);
   void on_close(wxCloseEvent& event);
 
-  ShellOperations shell_operations();
-
   const ShellOptions& m_options;
   AsyncRuntime& m_runtime;
-  std::shared_ptr<updater::SelfUpdater> m_updater;
   wxWebView* m_view = nullptr;
+  std::unique_ptr<commands::CommandRegistry> m_registry;  // the page's and the window's commands
   std::shared_ptr<PageBridge> m_bridge;
 };
 

@@ -5,12 +5,11 @@
 namespace zelq::app {
 
 PageBridge::PageBridge(const commands::CommandRegistry& registry, PostToGui post, Evaluate evaluate,
-                       OtherMessage other, ShellOperations operations)
+                       OtherMessage other)
     : m_registry(registry),
       m_post(std::move(post)),
       m_evaluate(std::move(evaluate)),
-      m_other(std::move(other)),
-      m_operations(std::move(operations)) {}
+      m_other(std::move(other)) {}
 
 void PageBridge::on_message(std::string_view page_url, std::string_view text) {
   if (!is_own_page(page_url)) return;
@@ -24,62 +23,37 @@ void PageBridge::on_message(std::string_view page_url, std::string_view text) {
     return;
   }
   const json::Json id = (*message)["id"];
-
-  if (op != nullptr) {
-    run_operation(*op, id);
-    return;
-  }
-
+  const std::string& name = cmd != nullptr ? *cmd : *op;
   const json::Json args = message->value("args", json::Json::object());
   auto respond = [weak = weak_from_this(), id](commands::Reply reply) {
     if (auto self = weak.lock()) self->settle(id, reply);
   };
-  if (!m_registry.dispatch(*cmd, args, respond))
-    settle(id, std::unexpected(commands::unknown_command(*cmd)));
-}
-
-void PageBridge::run_operation(const std::string& op, const json::Json& id) {
-  auto done = [weak = weak_from_this(), id](commands::Reply reply) {
-    if (auto self = weak.lock()) self->settle(id, reply);
+  auto progress = [weak = weak_from_this(), id](const json::Json& event) {
+    if (auto self = weak.lock()) self->progress(id, event);
   };
-  if (op == "updater.check" && m_operations.updater_check) {
-    m_operations.updater_check(done);
-  } else if (op == "updater.downloadAndInstall" && m_operations.updater_download_and_install) {
-    m_operations.updater_download_and_install(
-        [weak = weak_from_this(), id](const json::Json& event) {
-          if (auto self = weak.lock()) self->progress(id, event);
-        },
-        done);
-  } else if (op == "relaunch" && m_operations.relaunch) {
-    m_operations.relaunch(done);
-  } else {
-    settle(id, std::unexpected(std::string("not available")));
-  }
-}
-
-void PageBridge::progress(const json::Json& id, const json::Json& event) {
-  const std::string script = "window.__zelqNative&&__zelqNative.progress(" + json::dump_compact(id)
-                             + "," + json::dump_compact(event) + ");";
-  m_post([weak = weak_from_this(), script] {
-    if (auto self = weak.lock()) self->m_evaluate(script);
-  });
+  if (!m_registry.dispatch(name, args, respond, progress))
+    settle(id, std::unexpected(cmd != nullptr ? commands::unknown_command(name)
+                                              : uncoded("not available")));
 }
 
 void PageBridge::settle(const json::Json& id, const commands::Reply& reply) {
-  const std::string script = "window.__zelqNative&&__zelqNative.settle(" + json::dump_compact(id)
-                             + (reply ? ",true," : ",false,")
-                             + json::dump_compact(reply ? *reply : json::Json(reply.error()))
-                             + ");";
-  m_post([weak = weak_from_this(), script] {
-    if (auto self = weak.lock()) self->m_evaluate(script);
-  });
+  const json::Json value = reply ? *reply : json::Json(to_wire(reply.error()));
+  post_script("settle(" + json::dump_compact(id) + (reply ? ",true," : ",false,")
+              + json::dump_compact(value) + ")");
+}
+
+void PageBridge::progress(const json::Json& id, const json::Json& event) {
+  post_script("progress(" + json::dump_compact(id) + "," + json::dump_compact(event) + ")");
 }
 
 void PageBridge::emit(std::string_view event, const json::Json& payload) {
-  const std::string script = "window.__zelqNative&&__zelqNative.emit("
-                             + json::dump_compact(json::Json(event)) + ","
-                             + json::dump_compact(payload) + ");";
-  m_post([weak = weak_from_this(), script] {
+  post_script("emit(" + json::dump_compact(json::Json(event)) + "," + json::dump_compact(payload)
+              + ")");
+}
+
+void PageBridge::post_script(std::string call) {
+  std::string script = "window.__zelqNative&&__zelqNative." + call + ";";
+  m_post([weak = weak_from_this(), script = std::move(script)] {
     if (auto self = weak.lock()) self->m_evaluate(script);
   });
 }

@@ -1,5 +1,7 @@
-// The shell's side of window.__ZELQ__: page messages in, command results and events out.
-// No wx here; the window supplies how scripts reach the page and how work reaches its thread.
+// The shell's side of window.__ZELQ__: page messages in, command results and events out. Every
+// call, the backend's commands and the window's own (its updater, relaunch), goes through the one
+// command table. No wx here; the window supplies how scripts reach the page and how work reaches
+// its thread.
 #pragma once
 
 #include <functional>
@@ -12,15 +14,6 @@
 
 namespace zelq::app {
 
-// The shell's own operations behind window.__ZELQ__.updater and relaunch. Each answers through
-// its Responder, from any thread; an operation left empty answers "not available".
-struct ShellOperations {
-  using Progress = std::function<void(const json::Json& event)>;
-  std::function<void(commands::Responder done)> updater_check;
-  std::function<void(Progress progress, commands::Responder done)> updater_download_and_install;
-  std::function<void(commands::Responder done)> relaunch;
-};
-
 class PageBridge : public std::enable_shared_from_this<PageBridge> {
  public:
   using Evaluate = std::function<void(const std::string& script)>;  // GUI thread only
@@ -28,10 +21,11 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
   using OtherMessage = std::function<void(std::string_view text)>;  // GUI thread
 
   PageBridge(const commands::CommandRegistry& registry, PostToGui post, Evaluate evaluate,
-             OtherMessage other, ShellOperations operations = {});
+             OtherMessage other);
 
-  // A message the page posted. `page_url` is the document that was showing; messages from any
-  // other origin are dropped. GUI thread.
+  // A message the page posted: {"id":N,"cmd":NAME,"args":{...}} for a command, or
+  // {"id":N,"op":NAME} for the shell's own operations. `page_url` is the document that was
+  // showing; messages from any other origin are dropped. GUI thread.
   void on_message(std::string_view page_url, std::string_view text);
 
   // Delivers an event to every listener of the page. Any thread; never blocks. Dropped when the
@@ -41,13 +35,13 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
  private:
   void settle(const json::Json& id, const commands::Reply& reply);  // any thread
   void progress(const json::Json& id, const json::Json& event);     // any thread
-  void run_operation(const std::string& op, const json::Json& id);
+  // Runs `call` (a call of window.__zelqNative) in the page, on the GUI thread. Any thread.
+  void post_script(std::string call);
 
   const commands::CommandRegistry& m_registry;
   PostToGui m_post;
   Evaluate m_evaluate;
   OtherMessage m_other;
-  ShellOperations m_operations;
 };
 
 }  // namespace zelq::app

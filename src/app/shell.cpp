@@ -11,11 +11,11 @@
 #include "app/termination.hpp"
 #include "commands/command_registry.hpp"
 #include "config/app_config.hpp"
-#include "infra/runtime/async_runtime.hpp"
-#include "infra/release/http.hpp"
 #include "infra/os/leftovers.hpp"
 #include "infra/os/paths.hpp"
 #include "infra/process/tool_guard.hpp"
+#include "infra/release/http.hpp"
+#include "infra/runtime/async_runtime.hpp"
 
 namespace zelq::app {
 namespace {
@@ -56,13 +56,7 @@ class ShellApp final : public wxApp {
     SetAppDisplayName(wxString::FromUTF8(config::product_name.data(), config::product_name.size()));
     m_runtime = std::make_unique<AsyncRuntime>();
     auto handle = std::make_shared<DesktopAppHandle>(m_options.resource_lookup);
-    m_registry = std::make_unique<commands::CommandRegistry>(commands::Services{
-        .app = handle,
-        .runtime = m_runtime->executor(),
-        .blocking = m_runtime->blocking_executor(),
-        .stopping = &m_runtime->stopping(),
-    });
-    auto* frame = new MainFrame(m_options, *m_registry, *m_runtime);
+    auto* frame = new MainFrame(m_options, commands::Services::of(*m_runtime, handle), *m_runtime);
     handle->attach(frame->bridge());
     frame->Show();
     frame->Raise();
@@ -100,7 +94,6 @@ class ShellApp final : public wxApp {
  private:
   ShellOptions m_options;
   std::unique_ptr<AsyncRuntime> m_runtime;
-  std::unique_ptr<commands::CommandRegistry> m_registry;
 };
 
 }  // namespace

@@ -3,9 +3,9 @@
 namespace zelq::commands {
 namespace {
 
-std::string invalid(std::string_view command, std::string_view key, std::string_view why) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command)
-         + "`: " + std::string(why);
+Failure invalid(std::string_view command, std::string_view key, std::string_view why) {
+  return uncoded("invalid args `" + std::string(key) + "` for command `" + std::string(command)
+                 + "`: " + std::string(why));
 }
 
 const json::Json* member(const json::Json& args, std::string_view key) {
@@ -16,9 +16,8 @@ const json::Json* member(const json::Json& args, std::string_view key) {
 
 }  // namespace
 
-std::expected<std::string, std::string> required_string(std::string_view command,
-                                                        const json::Json& args,
-                                                        std::string_view key) {
+result<std::string> required_string(std::string_view command, const json::Json& args,
+                                    std::string_view key) {
   const json::Json* value = member(args, key);
   if (value == nullptr)
     return std::unexpected(invalid(command, key, "missing required key " + std::string(key)));
@@ -26,9 +25,8 @@ std::expected<std::string, std::string> required_string(std::string_view command
   return value->get<std::string>();
 }
 
-std::expected<std::optional<std::string>, std::string> optional_string(std::string_view command,
-                                                                       const json::Json& args,
-                                                                       std::string_view key) {
+result<std::optional<std::string>> optional_string(std::string_view command, const json::Json& args,
+                                                   std::string_view key) {
   const json::Json* value = member(args, key);
   if (value == nullptr || value->is_null()) return std::optional<std::string>{};
   if (!value->is_string()) return std::unexpected(invalid(command, key, "expected a string"));

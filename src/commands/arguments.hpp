@@ -7,18 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "domain/failure.hpp"
 #include "infra/json.hpp"
 
 namespace zelq::commands {
 
-// The string argument `key`; a failure text when it is missing or not a string.
-std::expected<std::string, std::string> required_string(std::string_view command,
-                                                        const json::Json& args,
-                                                        std::string_view key);
+// The string argument `key`; the shell's (uncoded) failure when it is missing or not a string.
+result<std::string> required_string(std::string_view command, const json::Json& args,
+                                    std::string_view key);
 
-// The string argument `key`, absent when missing or null; a failure text for any other type.
-std::expected<std::optional<std::string>, std::string> optional_string(std::string_view command,
-                                                                       const json::Json& args,
-                                                                       std::string_view key);
+// The string argument `key`, absent when missing or null; the shell's failure for any other type.
+result<std::optional<std::string>> optional_string(std::string_view command, const json::Json& args,
+                                                   std::string_view key);
 
 }  // namespace zelq::commands

@@ -1,14 +1,12 @@
 #include "commands/command_bodies.hpp"
-#include "commands/http_client.hpp"
 #include "domain/update_info.hpp"
 #include "infra/os/paths.hpp"
-#include "infra/saved_tv_file.hpp"
 #include "infra/release/update_feed.hpp"
+#include "infra/saved_tv_file.hpp"
 
 namespace zelq::commands {
 
-boost::asio::awaitable<Reply> check_update(const Services& services,
-                                           std::optional<std::string> brand) {
+boost::asio::awaitable<Reply> check_update(Services services, std::optional<std::string> brand) {
   const SavedTv saved = saved_tv_file::load(paths::data_file());
   const std::string requested = brand.value_or("lg");
   // A record without a brand is an LG record.
@@ -19,7 +17,7 @@ boost::asio::awaitable<Reply> check_update(const Services& services,
 
   UpdateInfo info;
   info.installed = installed;
-  const http::Client client = http_client(services);
+  const http::Client client = services.http_client();
   auto manifest = co_await update_feed::fetch_manifest_from(client, feed);
   if (manifest) {
     info.online = true;

@@ -1,5 +1,5 @@
 // The bodies of the five commands, after their arguments have been extracted. Glue only: each
-// calls into infra and turns the outcome into a Reply.
+// calls into infra and turns the outcome into a Reply. The services are copies the task keeps.
 #pragma once
 
 #include <optional>
@@ -15,11 +15,10 @@ namespace zelq::commands {
 // Synchronous: runs on the thread that delivers the call.
 Reply get_saved_tv();
 
-boost::asio::awaitable<Reply> check_update(const Services& services,
-                                           std::optional<std::string> brand);
-boost::asio::awaitable<Reply> samsung_scan(const Services& services);
-boost::asio::awaitable<Reply> start_install(const Services& services, std::string ip,
+boost::asio::awaitable<Reply> check_update(Services services, std::optional<std::string> brand);
+boost::asio::awaitable<Reply> samsung_scan(Services services);
+boost::asio::awaitable<Reply> start_install(Services services, std::string ip,
                                             std::string passphrase);
-boost::asio::awaitable<Reply> samsung_install(const Services& services, std::string ip);
+boost::asio::awaitable<Reply> samsung_install(Services services, std::string ip);
 
 }  // namespace zelq::commands

@@ -1,5 +1,6 @@
 #include "commands/command_registry.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include <boost/asio/co_spawn.hpp>
@@ -9,76 +10,92 @@
 #include "commands/command_bodies.hpp"
 
 namespace zelq::commands {
+
 namespace asio = boost::asio;
 
 namespace {
 
-using Task = asio::awaitable<Reply>;
-
-// Extracts the arguments, then runs the body; an argument failure skips the body.
-Task run_async(const Services& services, std::string_view name, json::Json args) {
-  if (name == "check_update") {
-    auto brand = optional_string(name, args, "brand");
-    if (!brand) co_return std::unexpected(brand.error());
-    co_return co_await check_update(services, std::move(*brand));
-  }
-  if (name == "samsung_scan") co_return co_await samsung_scan(services);
-  if (name == "start_install") {
-    auto ip = required_string(name, args, "ip");
-    if (!ip) co_return std::unexpected(ip.error());
-    auto passphrase = required_string(name, args, "passphrase");
-    if (!passphrase) co_return std::unexpected(passphrase.error());
-    co_return co_await start_install(services, std::move(*ip), std::move(*passphrase));
-  }
-  // samsung_install
-  auto ip = required_string(name, args, "ip");
-  if (!ip) co_return std::unexpected(ip.error());
-  co_return co_await samsung_install(services, std::move(*ip));
-}
-
-std::string escaped_failure(std::exception_ptr error) {
+// What a command that threw answers.
+Reply escaped(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    return std::string("internal error: ") + e.what();
+    return std::unexpected(uncoded(std::string("internal error: ") + e.what()));
   } catch (...) {
-    return "internal error";
+    return std::unexpected(uncoded("internal error"));
   }
+}
+
+// The arguments are extracted first; a missing or mistyped one answers before the body runs.
+asio::awaitable<Reply> check_update_call(Services s, json::Json args) {
+  auto brand = optional_string("check_update", args, "brand");
+  if (!brand) co_return std::unexpected(std::move(brand.error()));
+  co_return co_await check_update(std::move(s), std::move(*brand));
+}
+
+asio::awaitable<Reply> start_install_call(Services s, json::Json args) {
+  auto ip = required_string("start_install", args, "ip");
+  if (!ip) co_return std::unexpected(std::move(ip.error()));
+  auto passphrase = required_string("start_install", args, "passphrase");
+  if (!passphrase) co_return std::unexpected(std::move(passphrase.error()));
+  co_return co_await start_install(std::move(s), std::move(*ip), std::move(*passphrase));
+}
+
+asio::awaitable<Reply> samsung_install_call(Services s, json::Json args) {
+  auto ip = required_string("samsung_install", args, "ip");
+  if (!ip) co_return std::unexpected(std::move(ip.error()));
+  co_return co_await samsung_install(std::move(s), std::move(*ip));
 }
 
 }  // namespace
 
-CommandRegistry::CommandRegistry(Services services) : m_services(std::move(services)) {}
-
-bool CommandRegistry::dispatch(std::string_view name, const json::Json& args,
-                               Responder respond) const {
-  if (name == "get_saved_tv") {
-    respond(get_saved_tv());
-    return true;
-  }
-  static constexpr std::string_view async_commands[] = {"check_update", "samsung_scan",
-                                                        "start_install", "samsung_install"};
-  const auto* known = std::ranges::find(async_commands, name);
-  if (known == std::end(async_commands)) return false;
-
-  // The task owns copies of everything it uses: the call returns before the task runs.
-  auto task = [](Services services, std::string_view command, json::Json args) -> Task {
-    co_return co_await run_async(services, command, std::move(args));
+Handler task(asio::any_io_executor runtime,
+             std::function<asio::awaitable<Reply>(json::Json args, ProgressSink progress)> body) {
+  return [runtime, body = std::move(body)](const json::Json& args, const Responder& respond,
+                                           ProgressSink progress) {
+    asio::co_spawn(asio::make_strand(runtime), body(args, std::move(progress)),
+                   [respond](std::exception_ptr error, Reply reply) {
+                     respond(error ? escaped(error) : std::move(reply));
+                   });
   };
-  // Each command on a strand of its own: the runtime has several threads, and the awaitable
-  // operators (a run racing its time limit) must not complete and cancel on two at once.
-  asio::co_spawn(asio::make_strand(m_services.runtime), task(m_services, *known, args),
-                 [respond = std::move(respond)](std::exception_ptr error, Reply reply) {
-                   if (error)
-                     respond(std::unexpected(escaped_failure(error)));
-                   else
-                     respond(std::move(reply));
-                 });
+}
+
+std::vector<Command> page_commands(const Services& s) {
+  // The calls are plain functions, not lambdas: a coroutine keeps its parameters, never a
+  // lambda's captures.
+  return {
+      {"get_saved_tv",
+       [](const json::Json&, const Responder& respond, ProgressSink) { respond(get_saved_tv()); }},
+      {"check_update",
+       task(s.runtime,
+            [s](json::Json args, ProgressSink) { return check_update_call(s, std::move(args)); })},
+      {"samsung_scan", task(s.runtime, [s](json::Json, ProgressSink) { return samsung_scan(s); })},
+      {"start_install",
+       task(s.runtime,
+            [s](json::Json args, ProgressSink) { return start_install_call(s, std::move(args)); })},
+      {"samsung_install",
+       task(s.runtime, [s](json::Json args,
+                           ProgressSink) { return samsung_install_call(s, std::move(args)); })},
+  };
+}
+
+CommandRegistry::CommandRegistry(std::vector<Command> commands) : m_commands(std::move(commands)) {}
+
+bool CommandRegistry::dispatch(std::string_view name, const json::Json& args, Responder respond,
+                               ProgressSink progress) const {
+  const auto command = std::ranges::find(m_commands, name,
+                                         [](const Command& c) { return std::string_view(c.name); });
+  if (command == m_commands.end()) return false;
+  try {
+    command->run(args, respond, std::move(progress));
+  } catch (...) {
+    respond(escaped(std::current_exception()));
+  }
   return true;
 }
 
-std::string unknown_command(std::string_view name) {
-  return "unknown command: " + std::string(name);
+Failure unknown_command(std::string_view name) {
+  return uncoded("unknown command: " + std::string(name));
 }
 
 }  // namespace zelq::commands

@@ -1,13 +1,12 @@
-// What a command answers: a JSON result, or the failure text that rejects the page's call.
+// What a command answers: a JSON result, or the failure that rejects the page's call (sent as
+// to_wire of it).
 #pragma once
 
-#include <expected>
-#include <string>
-
+#include "domain/failure.hpp"
 #include "infra/json.hpp"
 
 namespace zelq::commands {
 
-using Reply = std::expected<json::Json, std::string>;
+using Reply = result<json::Json>;
 
 }  // namespace zelq::commands

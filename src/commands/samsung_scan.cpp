@@ -3,12 +3,12 @@
 
 namespace zelq::commands {
 
-boost::asio::awaitable<Reply> samsung_scan(const Services& services) {
+boost::asio::awaitable<Reply> samsung_scan(Services services) {
   auto cli = samsung::samsung_cli(*services.app);
-  if (!cli) co_return std::unexpected(cli.error());
-  auto result = co_await samsung::scan(*cli);
-  if (!result) co_return std::unexpected(samsung::to_wire(result.error()));
-  co_return json::Json(*result);
+  if (!cli) co_return std::unexpected(std::move(cli.error()));
+  auto found = co_await samsung::scan(*cli);
+  if (!found) co_return std::unexpected(std::move(found.error()));
+  co_return json::Json(*found);
 }
 
 }  // namespace zelq::commands

@@ -7,8 +7,9 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include "infra/runtime/app_handle.hpp"
 #include "infra/release/http.hpp"
+#include "infra/runtime/app_handle.hpp"
+#include "infra/runtime/async_runtime.hpp"
 
 namespace zelq::commands {
 
@@ -18,6 +19,17 @@ struct Services {
   boost::asio::thread_pool::executor_type blocking;  // where blocking work runs
   const std::atomic<bool>* stopping = nullptr;       // set when the program shuts down
   http::Timeouts http_timeouts = {};
+
+  // The services of `runtime` for `app`. `runtime` must outlive them.
+  static Services of(AsyncRuntime& runtime, std::shared_ptr<const AppHandle> app) {
+    return Services{.app = std::move(app),
+                    .runtime = runtime.executor(),
+                    .blocking = runtime.blocking_executor(),
+                    .stopping = &runtime.stopping()};
+  }
+
+  // The HTTP client a command uses: the blocking pool, stopped at shutdown.
+  http::Client http_client() const { return http::Client(blocking, stopping, http_timeouts); }
 };
 
 }  // namespace zelq::commands

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "commands/command_registry.hpp"
-#include "infra/runtime/async_runtime.hpp"
-#include "infra/release/http.hpp"
 #include "infra/json.hpp"
 #include "infra/os/leftovers.hpp"
 #include "infra/os/paths.hpp"
-#include "infra/runtime/termination.hpp"
 #include "infra/process/tool_guard.hpp"
+#include "infra/release/http.hpp"
+#include "infra/runtime/async_runtime.hpp"
+#include "infra/runtime/termination.hpp"
 
 namespace {
 
@@ -124,12 +124,8 @@ int main(int argc, char** argv) {
     running = &runtime;
   }
   auto app = std::make_shared<HeadlessApp>(resources, out);
-  const zelq::commands::CommandRegistry registry({
-      .app = app,
-      .runtime = runtime.executor(),
-      .blocking = runtime.blocking_executor(),
-      .stopping = &runtime.stopping(),
-  });
+  const zelq::commands::CommandRegistry registry(
+      zelq::commands::page_commands(zelq::commands::Services::of(runtime, app)));
 
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -150,7 +146,7 @@ int main(int argc, char** argv) {
       if (reply)
         out.write(Json{{"id", id}, {"ok", std::move(*reply)}});
       else
-        out.write(Json{{"id", id}, {"err", std::move(reply.error())}});
+        out.write(Json{{"id", id}, {"err", zelq::to_wire(reply.error())}});
       outstanding.done();
     };
     if (!registry.dispatch(*cmd, args, respond))

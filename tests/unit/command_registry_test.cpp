@@ -18,10 +18,7 @@ class CommandRegistryTest : public ::testing::Test {
   test::EnvGuard home_guard{"HOME", home.path().string()};
   std::shared_ptr<test::FakeApp> app = std::make_shared<test::FakeApp>();
   AsyncRuntime runtime;
-  CommandRegistry registry{{.app = app,
-                            .runtime = runtime.executor(),
-                            .blocking = runtime.blocking_executor(),
-                            .stopping = &runtime.stopping()}};
+  CommandRegistry registry{page_commands(Services::of(runtime, app))};
 
   // Dispatches and waits for the answer; nullopt when the name is not handled.
   std::optional<Reply> call(std::string_view name, json::Json args = json::Json::object()) {
@@ -44,7 +41,7 @@ TEST_F(CommandRegistryTest, HandlesExactlyTheFiveNames) {
                                 "start_install\t", "startInstall", "", "install"}) {
     EXPECT_FALSE(call(name).has_value()) << name;
   }
-  EXPECT_EQ(unknown_command("nope"), "unknown command: nope");
+  EXPECT_EQ(to_wire(unknown_command("nope")), "unknown command: nope");
 }
 
 TEST_F(CommandRegistryTest, GetSavedTvAnswersBeforeDispatchReturns) {
@@ -86,7 +83,7 @@ TEST_F(CommandRegistryTest, MissingOrNonStringArgumentsStopBeforeTheBody) {
     auto reply = call(c.command, c.args);
     ASSERT_TRUE(reply);
     ASSERT_FALSE(*reply) << c.command;
-    EXPECT_EQ(reply->error(), c.failure);
+    EXPECT_EQ(to_wire(reply->error()), c.failure);
   }
   EXPECT_TRUE(app->events().empty()) << "no body ran, so nothing was emitted";
 }
@@ -95,7 +92,7 @@ TEST_F(CommandRegistryTest, CheckUpdateTakesAMissingOrNullBrandAsAbsent) {
   for (const json::Json& args : {json::Json::object(), json::Json{{"brand", nullptr}}}) {
     auto reply = call("check_update", args);
     ASSERT_TRUE(reply);
-    EXPECT_FALSE(!*reply && reply->error().starts_with("invalid args")) << args.dump();
+    EXPECT_FALSE(!*reply && to_wire(reply->error()).starts_with("invalid args")) << args.dump();
   }
 }
 

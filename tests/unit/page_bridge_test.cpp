@@ -19,10 +19,8 @@ class PageBridgeTest : public ::testing::Test {
   test::TempDir home;
   test::EnvGuard home_guard{"HOME", home.path().string()};
   AsyncRuntime runtime;
-  commands::CommandRegistry registry{{.app = std::make_shared<test::FakeApp>(),
-                                      .runtime = runtime.executor(),
-                                      .blocking = runtime.blocking_executor(),
-                                      .stopping = &runtime.stopping()}};
+  commands::CommandRegistry registry{
+      commands::page_commands(commands::Services::of(runtime, std::make_shared<test::FakeApp>()))};
   std::mutex mutex;
   std::deque<std::function<void()>> gui_queue;
   std::vector<std::string> scripts;

@@ -63,9 +63,9 @@ TEST(Runtime, PointsIntoTheResourceFolder) {
 
 TEST(Runtime, PassesTheLookupFailureOn) {
   test::FakeApp app(std::unexpected(std::string("no resource dir")));
-  EXPECT_EQ(paths::webos_tools(app).error(), "no resource dir");
-  EXPECT_EQ(paths::samsung_dir(app).error(), "no resource dir");
-  EXPECT_EQ(samsung::samsung_cli(app).error(), "no resource dir");
+  EXPECT_EQ(to_wire(paths::webos_tools(app).error()), "no resource dir");
+  EXPECT_EQ(to_wire(paths::samsung_dir(app).error()), "no resource dir");
+  EXPECT_EQ(to_wire(samsung::samsung_cli(app).error()), "no resource dir");
 }
 
 TEST(SamsungCli, CreatesItsDataFolderForTheOwnerOnly) {
@@ -89,7 +89,7 @@ TEST(SamsungCli, UnusableDataFolderIsAWorkspaceFailure) {
   test::write_file(tmp / "file", "not a folder");
   test::EnvGuard home("HOME", (tmp / "file").string());
   test::FakeApp app(tmp.path());
-  EXPECT_EQ(samsung::samsung_cli(app).error(), "E_WORKSPACE");
+  EXPECT_EQ(to_wire(samsung::samsung_cli(app).error()), "E_WORKSPACE");
 }
 
 }  // namespace

@@ -90,23 +90,23 @@ TEST(StageOf, RulesInOrder) {
 TEST(Classify, FirstMatchingRowWins) {
   struct Case {
     std::string_view output;
-    SamsungFailureKind kind;
+    FailureCode kind;
   };
   const Case cases[] = {
-      {"Error: could not connect\nerror [118, -12]", SamsungFailureKind::NoTv},
-      {"TARGET OFFLINE", SamsungFailureKind::NoTv},
-      {"no Samsung TV answers", SamsungFailureKind::NoTv},
-      {"ERROR: NO SIGN-IN ARRIVED", SamsungFailureKind::SignIn},
-      {"sign-in server on port 4794 failed", SamsungFailureKind::SignIn},
-      {"port 4794 busy", SamsungFailureKind::InstallFailed},
-      {"install failed [118, -12]", SamsungFailureKind::Certificate},
-      {"Invalid certificate chain", SamsungFailureKind::Certificate},
-      {"the TV rejected the package", SamsungFailureKind::Certificate},
-      {"different certificate (allow-remove)", SamsungFailureKind::InstallFailed},
-      {"", SamsungFailureKind::InstallFailed},
+      {"Error: could not connect\nerror [118, -12]", FailureCode::E_S_NOTV},
+      {"TARGET OFFLINE", FailureCode::E_S_NOTV},
+      {"no Samsung TV answers", FailureCode::E_S_NOTV},
+      {"ERROR: NO SIGN-IN ARRIVED", FailureCode::E_S_LOGIN},
+      {"sign-in server on port 4794 failed", FailureCode::E_S_LOGIN},
+      {"port 4794 busy", FailureCode::E_S_INSTALL},
+      {"install failed [118, -12]", FailureCode::E_S_CERT},
+      {"Invalid certificate chain", FailureCode::E_S_CERT},
+      {"the TV rejected the package", FailureCode::E_S_CERT},
+      {"different certificate (allow-remove)", FailureCode::E_S_INSTALL},
+      {"", FailureCode::E_S_INSTALL},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(wire_code(classify(c.output)), wire_code(c.kind)) << c.output;
+    EXPECT_EQ(to_string(classify(c.output)), to_string(c.kind)) << c.output;
 }
 
 TEST(LastError, LastLineBeginningWithError) {

@@ -13,7 +13,9 @@ namespace zelq::samsung {
 namespace {
 
 using namespace std::chrono_literals;
-using Result = std::expected<RunOutput, std::string>;
+using Result = std::expected<RunOutput, RunFailure>;
+const Result stalled = std::unexpected(RunFailure{RunError::Stalled, {}});
+const Result timed_out = std::unexpected(RunFailure{RunError::TimedOut, {}});
 
 class SamsungRunnerTest : public ::testing::Test {
  protected:
@@ -55,7 +57,7 @@ class SamsungRunnerTest : public ::testing::Test {
 TEST_F(SamsungRunnerTest, UnrecognisedLinesDoNotKeepTheStallAway) {
   scenario(R"({"install":[{"lines":[)" + ticking(50, 100) + "]}]}");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(run(10s, 1500ms), Result(std::unexpected("STALL")));
+  EXPECT_EQ(run(10s, 1500ms), stalled);
   EXPECT_LT(since(start), 4s);
   EXPECT_FALSE(seen.empty()) << "the tool was printing";
 }
@@ -64,7 +66,7 @@ TEST_F(SamsungRunnerTest, ARecognisedLineDisarmsTheStallForGood) {
   // Limits leave room for a slow start of the tool on a loaded machine.
   scenario(R"({"install":[{"lines":[{"err":"  RECOGNISED step  "},)" + ticking(15, 250) + "]}]}");
   auto r = run(15s, 2000ms);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << run_failure_text(r.error());
   EXPECT_TRUE(r->success);
   EXPECT_EQ(seen.front(), "RECOGNISED step") << "on_line gets the trimmed line";
   EXPECT_TRUE(r->stderr_text.starts_with("  RECOGNISED step  \nworking\n"))
@@ -73,7 +75,7 @@ TEST_F(SamsungRunnerTest, ARecognisedLineDisarmsTheStallForGood) {
 
 TEST_F(SamsungRunnerTest, ARecognisedLookingLineOnStandardOutputIsNotProgress) {
   scenario(R"({"install":[{"lines":[{"out":"RECOGNISED","delayMs":50}],"runMs":3000}]})");
-  EXPECT_EQ(run(10s, 600ms), Result(std::unexpected("STALL")));
+  EXPECT_EQ(run(10s, 600ms), stalled);
   EXPECT_TRUE(seen.empty());
 }
 
@@ -81,7 +83,7 @@ TEST_F(SamsungRunnerTest, ANonZeroExitKeepsBothTextsAndIsNoRunError) {
   scenario(
       R"({"install":[{"lines":[{"out":"o1"},{"err":"e1"},{"out":"o2"},{"err":"error: it broke"}],"exit":1}]})");
   auto r = run(10s, std::nullopt);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << run_failure_text(r.error());
   EXPECT_FALSE(r->success);
   EXPECT_EQ(r->stdout_text, "o1\no2\n");
   EXPECT_EQ(r->stderr_text, "e1\nerror: it broke\n");
@@ -93,7 +95,7 @@ TEST_F(SamsungRunnerTest, LinesPrintedJustBeforeExitStillArriveAndCount) {
     lines += std::string(i ? "," : "") + R"({"err":"line )" + std::to_string(i) + "\"}";
   scenario(R"({"install":[{"lines":[)" + lines + R"(,{"err":"RECOGNISED last"}]}]})");
   auto r = run(10s, 5s);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << run_failure_text(r.error());
   EXPECT_EQ(seen.size(), 301u);
   EXPECT_EQ(seen.back(), "RECOGNISED last");
   EXPECT_TRUE(r->stderr_text.ends_with("line 299\nRECOGNISED last\n"));
@@ -103,7 +105,7 @@ TEST_F(SamsungRunnerTest, AChildHoldingThePipesEndsTheDrainAfterSilence) {
   scenario(R"({"install":[{"lines":[{"err":"RECOGNISED"}],"grandchildMs":20000}]})");
   const auto start = std::chrono::steady_clock::now();
   auto r = run(15s, std::nullopt);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << run_failure_text(r.error());
   EXPECT_TRUE(r->success);
   EXPECT_GE(since(start), 700ms);
   EXPECT_LT(since(start), 5s) << "the drain ended long before the overall limit";
@@ -114,22 +116,21 @@ TEST_F(SamsungRunnerTest, AChildHoldingThePipesEndsTheDrainAfterSilence) {
 TEST_F(SamsungRunnerTest, AToolThatClosesItsPipesIsBoundedByTheOverallLimitOnly) {
   scenario(R"({"install":[{"lines":[{"err":"bye"}],"closePipesAndRunMs":20000}]})");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(run(4s, 2500ms), Result(std::unexpected("Tiempo de espera agotado")))
-      << "no STALL while waiting for the exit";
+  EXPECT_EQ(run(4s, 2500ms), timed_out) << "no STALL while waiting for the exit";
   EXPECT_GE(since(start), 4s);
   EXPECT_LT(since(start), 7s);
 }
 
 TEST_F(SamsungRunnerTest, OverallLimitDropsWhatWasCollected) {
   scenario(R"({"install":[{"lines":[)" + ticking(100, 50, "RECOGNISED") + "]}]}");
-  EXPECT_EQ(run(1500ms, std::nullopt), Result(std::unexpected("Tiempo de espera agotado")));
+  EXPECT_EQ(run(1500ms, std::nullopt), timed_out);
 }
 
 TEST_F(SamsungRunnerTest, LineEndingsAndALastLineWithoutLineFeed) {
   scenario(
       R"({"install":[{"lines":[{"out":"a\r\nb\r\r\n","raw":true},{"out":"c","raw":true},{"err":"x\r\ny","raw":true}]}]})");
   auto r = run(10s, std::nullopt);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << run_failure_text(r.error());
   EXPECT_EQ(r->stdout_text, "a\nb\r\nc\n");
   EXPECT_EQ(r->stderr_text, "x\ny\n");
   EXPECT_EQ(seen, (std::vector<std::string>{"x", "y"}));
@@ -147,18 +148,19 @@ TEST_F(SamsungRunnerTest, AToolThatCannotStart) {
   cli.tool_path = dir / "missing-tool";
   auto r = run(10s, std::nullopt);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "No se pudo iniciar el proceso: No such file or directory (os error 2)");
+  EXPECT_EQ(run_failure_text(r.error()),
+            "No se pudo iniciar el proceso: No such file or directory (os error 2)");
   EXPECT_EQ(to_wire(run_err(r.error())),
             "E_RUNTIME|No se pudo iniciar el proceso: No such file or directory (os error 2)");
 }
 
 TEST(SamsungFailure, RunErrorsAndWireForms) {
-  EXPECT_EQ(to_wire(run_err("STALL")), "E_S_NOTV|la TV no responde");
-  EXPECT_EQ(to_wire(run_err("Tiempo de espera agotado")), "E_S_LOGIN|tiempo agotado");
-  EXPECT_EQ(to_wire(fail(SamsungFailureKind::BadIp, "")), "E_BAD_IP");
-  EXPECT_EQ(to_wire(fail(SamsungFailureKind::Certificate, " x ")), "E_S_CERT|x");
+  EXPECT_EQ(to_wire(run_err({RunError::Stalled, {}})), "E_S_NOTV|la TV no responde");
+  EXPECT_EQ(to_wire(run_err({RunError::TimedOut, {}})), "E_S_LOGIN|tiempo agotado");
+  EXPECT_EQ(to_wire(fail(FailureCode::E_BAD_IP, "")), "E_BAD_IP");
+  EXPECT_EQ(to_wire(fail(FailureCode::E_S_CERT, " x ")), "E_S_CERT|x");
   const std::string thousand = "  " + std::string(600, 'a') + std::string(400, 'b') + "\n";
-  EXPECT_EQ(fail(SamsungFailureKind::InstallFailed, thousand).message, std::string(400, 'b'));
+  EXPECT_EQ(fail(FailureCode::E_S_INSTALL, thousand).detail, std::string(400, 'b'));
 }
 
 }  // namespace

@@ -4,27 +4,13 @@
 
 #include "domain/text.hpp"
 #include "infra/lg/port_probe.hpp"
-#include "infra/os/session_workspace.hpp"
 #include "infra/lg/webos_cli.hpp"
+#include "infra/lg/webos_tools.hpp"
+#include "infra/os/session_workspace.hpp"
 
 namespace zelq::installer {
 
 namespace asio = boost::asio;
-using Result = std::expected<void, InstallFailure>;
-
-asio::awaitable<std::expected<std::string, std::string>> ares(const paths::ToolRuntime& runtime,
-                                                              std::string_view tool,
-                                                              std::vector<std::string> args,
-                                                              EnvPairs env,
-                                                              std::vector<std::string> secrets,
-                                                              std::optional<Prompt> prompt) {
-  std::vector<std::string> argv = {"--preserve-symlinks", "--preserve-symlinks-main",
-                                   paths::to_text(runtime.cli_bin / (std::string(tool) + ".js"))};
-  argv.insert(argv.end(), std::make_move_iterator(args.begin()),
-              std::make_move_iterator(args.end()));
-  co_return co_await ProcessRunner::run(runtime.node, std::move(argv), std::move(env),
-                                        std::move(secrets), tool_timeout, std::move(prompt));
-}
 
 bool is_private_ipv4(std::string_view address) {
   int parts[4];
@@ -65,23 +51,23 @@ bool says_bad_passphrase(std::string_view output) {
 
 }  // namespace
 
-asio::awaitable<Result> run_install(paths::ToolRuntime runtime, InstallRequest request,
-                                    std::filesystem::path package, StageCallback on_stage) {
+asio::awaitable<result<>> run_install(paths::ToolRuntime runtime, InstallRequest request,
+                                      std::filesystem::path package, StageCallback on_stage) {
   on_stage(InstallStage::Validating);
   const std::string address(trim_unicode(request.ip));
-  if (!is_private_ipv4(address)) co_return std::unexpected(fail(FailureCode::E_BAD_IP, ""));
+  if (!is_private_ipv4(address)) co_return std::unexpected(fail(FailureCode::E_BAD_IP));
   if (!is_valid_passphrase(request.passphrase))
-    co_return std::unexpected(fail(FailureCode::E_BAD_PASSPHRASE, ""));
+    co_return std::unexpected(fail(FailureCode::E_BAD_PASSPHRASE));
 
   auto workspace = SessionWorkspace::create();  // removed on every way out from here
-  if (!workspace) co_return std::unexpected(fail(FailureCode::E_WORKSPACE, ""));
+  if (!workspace) co_return std::unexpected(fail(FailureCode::E_WORKSPACE));
   const EnvPairs env = workspace->env();
   const std::vector<std::string> secrets = {request.passphrase};
   // Arguments are named locals: g++ 12 mishandles non-trivial temporaries in co_await
   // expressions.
   auto tool = [&](std::string_view name, const webos_cli::Args& args,
                   std::optional<Prompt> prompt = std::nullopt) {
-    return ares(runtime, name, args, env, secrets, std::move(prompt));
+    return webos_tools::ares(runtime, name, args, env, secrets, std::move(prompt));
   };
   const webos_cli::Args setup_args = webos_cli::setup_device_args(address);
   const webos_cli::Args key_args = webos_cli::get_key_args();
@@ -97,13 +83,8 @@ asio::awaitable<Result> run_install(paths::ToolRuntime runtime, InstallRequest r
   auto setup = co_await tool("ares-setup-device", setup_args);
   if (!setup) co_return std::unexpected(fail(FailureCode::E_RUNTIME, setup.error()));
 
-  auto probe = co_await probe_tcp(address, developer_port, probe_timeout);
-  if (!probe) {
-    const bool timed_out = probe.error().first == ProbeFailure::TimedOut;
-    co_return std::unexpected(
-        fail(FailureCode::E_CONNECT, timed_out ? "puerto 9922: sin respuesta (6 s)"
-                                               : "puerto 9922: " + probe.error().second));
-  }
+  if (auto probe = co_await probe_developer_port(address); !probe)
+    co_return std::unexpected(std::move(probe.error()));
 
   auto key = co_await tool("ares-novacom", key_args, passphrase);
   if (!key) co_return std::unexpected(fail(FailureCode::E_PASSPHRASE, key.error()));
@@ -123,7 +104,7 @@ asio::awaitable<Result> run_install(paths::ToolRuntime runtime, InstallRequest r
   if (!launch) co_return std::unexpected(fail(FailureCode::E_LAUNCH, launch.error()));
 
   on_stage(InstallStage::Completed);
-  co_return Result{};
+  co_return result<>{};
 }
 
 }  // namespace zelq::installer

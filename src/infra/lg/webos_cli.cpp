@@ -1,5 +1,6 @@
 #include "infra/lg/webos_cli.hpp"
 
+#include "domain/tv_apps.hpp"
 #include "infra/os/paths.hpp"
 
 namespace zelq::webos_cli {
@@ -9,8 +10,10 @@ const std::string device(device_name);
 }
 
 Args setup_device_args(std::string_view address) {
-  return {"--add", device,      "-i", "host=" + std::string(address),
-          "-i",    "port=9922", "-i", "username=prisoner"};
+  return {"--add", device,
+          "-i",    "host=" + std::string(address),
+          "-i",    "port=" + std::to_string(developer_port),
+          "-i",    "username=" + std::string(developer_user)};
 }
 
 Args get_key_args() {
@@ -22,11 +25,11 @@ Args install_args(const std::filesystem::path& package) {
 }
 
 Args remove_args() {
-  return {"--device", device, "--remove", std::string(app_id)};
+  return {"--device", device, "--remove", std::string(webos_app_id)};
 }
 
 Args launch_args() {
-  return {"--device", device, std::string(app_id)};
+  return {"--device", device, std::string(webos_app_id)};
 }
 
 }  // namespace zelq::webos_cli

@@ -28,9 +28,20 @@ fs::path strip_verbatim(const fs::path& path) {
   return fs::path(std::u8string(reinterpret_cast<const char8_t*>(view.data()), view.size()));
 }
 
-std::expected<ToolRuntime, std::string> webos_tools(const AppHandle& app) {
+namespace {
+
+// The resource folder; its lookup's failure reaches the page as it is.
+result<fs::path> resources_of(const AppHandle& app) {
   auto resources = app.resource_dir();
-  if (!resources) return std::unexpected(resources.error());
+  if (!resources) return std::unexpected(uncoded(std::move(resources.error())));
+  return std::move(*resources);
+}
+
+}  // namespace
+
+result<ToolRuntime> webos_tools(const AppHandle& app) {
+  auto resources = resources_of(app);
+  if (!resources) return std::unexpected(std::move(resources.error()));
   const fs::path dir = strip_verbatim(*resources) / "runtime";
   return ToolRuntime{
       .node = dir / "node",
@@ -38,15 +49,15 @@ std::expected<ToolRuntime, std::string> webos_tools(const AppHandle& app) {
   };
 }
 
-std::expected<fs::path, std::string> payload_dir(const AppHandle& app) {
-  auto resources = app.resource_dir();
-  if (!resources) return std::unexpected(resources.error());
+result<fs::path> payload_dir(const AppHandle& app) {
+  auto resources = resources_of(app);
+  if (!resources) return resources;
   return *resources / "payload";
 }
 
-std::expected<fs::path, std::string> samsung_dir(const AppHandle& app) {
-  auto resources = app.resource_dir();
-  if (!resources) return std::unexpected(resources.error());
+result<fs::path> samsung_dir(const AppHandle& app) {
+  auto resources = resources_of(app);
+  if (!resources) return resources;
   return strip_verbatim(*resources) / "samsung";
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/failure.hpp"
 #include "infra/runtime/app_handle.hpp"
 
 namespace zelq::paths {
@@ -35,14 +36,14 @@ struct ToolRuntime {
 };
 
 // resources/runtime/node and resources/runtime/node_modules/@webos-tools/cli/bin. Does not test
-// that they exist. The failure is the resource lookup's text.
-std::expected<ToolRuntime, std::string> webos_tools(const AppHandle& app);
+// that they exist. The failure is the resource lookup's text, uncoded.
+result<ToolRuntime> webos_tools(const AppHandle& app);
 
 // The shipped LG package folder: resources/payload.
-std::expected<fs::path, std::string> payload_dir(const AppHandle& app);
+result<fs::path> payload_dir(const AppHandle& app);
 
 // The shipped Samsung folder: resources/samsung (verbatim prefix stripped).
-std::expected<fs::path, std::string> samsung_dir(const AppHandle& app);
+result<fs::path> samsung_dir(const AppHandle& app);
 
 // base/ZELQ TV INSTALL/samsung, or ./ZELQ TV INSTALL/samsung without a base. Creates nothing.
 fs::path samsung_data_dir();

@@ -1,8 +1,9 @@
 #include "infra/release/update_feed.hpp"
 
 #include "domain/text.hpp"
-#include "infra/release/crypto.hpp"
+#include "domain/tv_apps.hpp"
 #include "infra/json.hpp"
+#include "infra/release/crypto.hpp"
 
 namespace zelq::update_feed {
 namespace {
@@ -42,10 +43,9 @@ ReleaseFeed feed_at(std::string_view host, std::string_view path, std::string_vi
   return ReleaseFeed{url, url + ".sig", std::string(app_id)};
 }
 
-const ReleaseFeed WEBOS_FEED =
-    feed_at(config::release_host, "/webos/latest.json", "com.zelq.iptvplayer");
+const ReleaseFeed WEBOS_FEED = feed_at(config::release_host, "/webos/latest.json", webos_app_id);
 const ReleaseFeed SAMSUNG_FEED =
-    feed_at(config::release_host, "/samsung/latest.json", "zelqIPTVpl.VADIZIVUZadado");
+    feed_at(config::release_host, "/samsung/latest.json", samsung_app_id);
 
 std::string_view to_string(Kind kind) {
   switch (kind) {
@@ -92,7 +92,8 @@ boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_manifest
   if (!manifest) co_return std::unexpected(FeedError{Kind::Http, manifest.error()});
   auto signature = co_await client.get(feed.signature_url, http::document_cap);
   if (!signature) co_return std::unexpected(FeedError{Kind::Http, signature.error()});
-  co_return parse_signed_for(*manifest, lossy_utf8(*signature), config::feed_verify_key, feed.app_id);
+  co_return parse_signed_for(*manifest, lossy_utf8(*signature), config::feed_verify_key,
+                             feed.app_id);
 }
 
 boost::asio::awaitable<std::expected<LatestRelease, FeedError>> fetch_latest_from(
@@ -114,7 +115,7 @@ boost::asio::awaitable<std::expected<LatestRelease, FeedError>> fetch_latest(
 }
 
 std::expected<void, FeedError> verify_package(std::string_view package,
-                                          const ReleaseManifest& manifest) {
+                                              const ReleaseManifest& manifest) {
   if (!crypto::digest_matches(crypto::sha256(package), manifest.sha256))
     return std::unexpected(error(Kind::DigestMismatch));
   return {};

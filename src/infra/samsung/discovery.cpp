@@ -58,7 +58,7 @@ std::expected<ScanResult, std::string> parse_scan(std::string_view stdout_text) 
   return result;
 }
 
-boost::asio::awaitable<std::expected<ScanResult, SamsungFailure>> scan(const SamsungCli& cli) {
+boost::asio::awaitable<result<ScanResult>> scan(const SamsungCli& cli) {
   const std::vector<std::string> args = {"scan", "--json"};
   const LineCallback no_progress = [](std::string_view) { return false; };
   auto output = co_await cli.run(args, scan_limit, std::nullopt, no_progress);
@@ -67,7 +67,7 @@ boost::asio::awaitable<std::expected<ScanResult, SamsungFailure>> scan(const Sam
   auto result = parse_scan(output->stdout_text);
   if (!result)
     co_return std::unexpected(
-        fail(SamsungFailureKind::Runtime, result.error() + " " + output->stderr_text));
+        fail(FailureCode::E_RUNTIME, result.error() + " " + output->stderr_text));
   co_return std::move(*result);
 }
 

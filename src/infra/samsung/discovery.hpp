@@ -22,6 +22,6 @@ inline constexpr std::chrono::seconds scan_limit{60};
 std::expected<ScanResult, std::string> parse_scan(std::string_view stdout_text);
 
 // One discovery run (60 s, no progress lines).
-boost::asio::awaitable<std::expected<ScanResult, SamsungFailure>> scan(const SamsungCli& cli);
+boost::asio::awaitable<result<ScanResult>> scan(const SamsungCli& cli);
 
 }  // namespace zelq::samsung

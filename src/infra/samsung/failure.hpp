@@ -1,30 +1,23 @@
-// The Samsung commands' failure record, its codes and its wire text.
+// How the Samsung tool's runs and outputs become failures.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "domain/failure.hpp"
+#include "infra/process/tool_runner.hpp"
+
 namespace zelq::samsung {
 
-enum class SamsungFailureKind { BadIp, NoTv, SignIn, Certificate, InstallFailed, Runtime };
+// A run that ended without an exit: Stalled -> E_S_NOTV "la TV no responde"; TimedOut ->
+// E_S_LOGIN "tiempo agotado"; anything else (the tool could not start) -> E_RUNTIME with the
+// runner's text.
+Failure run_err(const RunFailure& run);
 
-std::string_view wire_code(SamsungFailureKind kind);
+// The failure code an install output text shows (E_S_NOTV, E_S_LOGIN, E_S_CERT or E_S_INSTALL).
+FailureCode classify(std::string_view output);
 
-struct SamsungFailure {
-  std::string message;  // empty, or at most 400 characters
-  SamsungFailureKind kind;
-
-  bool operator==(const SamsungFailure&) const = default;
-};
-
-// `text` without surrounding white space, cut to its last 400 characters.
-SamsungFailure fail(SamsungFailureKind kind, std::string_view text);
-
-// A run error turned into a failure: "STALL" -> NoTv "la TV no responde"; a text beginning with
-// "Tiempo de espera" -> SignIn "tiempo agotado"; anything else (a start failure) -> Runtime.
-SamsungFailure run_err(std::string_view error);
-
-// "CODE" or "CODE|message".
-std::string to_wire(const SamsungFailure& failure);
+// The last line that begins with "error" (any letter case), as printed; "" when none.
+std::string last_error(std::string_view output);
 
 }  // namespace zelq::samsung

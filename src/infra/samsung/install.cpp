@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "domain/text.hpp"
+#include "domain/tv_apps.hpp"
 #include "infra/os/paths.hpp"
 
 namespace zelq::samsung {
 
 namespace asio = boost::asio;
-using Result = std::expected<void, SamsungFailure>;
 
 namespace {
 
@@ -22,7 +22,7 @@ bool is_certificate_conflict(std::string_view output) {
          || contains(lower, "allow-remove");
 }
 
-SamsungFailure classified(std::string_view output) {
+Failure classified(std::string_view output) {
   return fail(classify(output), last_error(output));
 }
 
@@ -65,40 +65,8 @@ std::optional<std::string_view> stage_of(std::string_view line) {
   return std::nullopt;
 }
 
-SamsungFailureKind classify(std::string_view output) {
-  const std::string lower = ascii_lower(output);
-  if (contains(lower, "no samsung tv answers") || contains(lower, "target offline")
-      || contains(lower, "could not connect"))
-    return SamsungFailureKind::NoTv;
-  if (contains(lower, "no sign-in arrived")
-      || (contains(lower, "sign-in") && contains(lower, "port 4794")))
-    return SamsungFailureKind::SignIn;
-  if (contains(lower, "[118, -12]") || contains(lower, "invalid certificate chain")
-      || contains(lower, "rejected the"))
-    return SamsungFailureKind::Certificate;
-  return SamsungFailureKind::InstallFailed;
-}
-
-std::string last_error(std::string_view output) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < output.size()) {
-    const std::size_t lf = output.find('\n', start);
-    std::string_view line =
-        output.substr(start, lf == std::string_view::npos ? output.npos : lf - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (lf == std::string_view::npos) break;
-    start = lf + 1;
-  }
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    if (ascii_lower(it->substr(0, 5)) == "error") return std::string(*it);
-  }
-  return {};
-}
-
-asio::awaitable<Result> confirm(const SamsungCli& cli, std::string address,
-                                StageNameCallback on_stage, InstallLimits limits) {
+asio::awaitable<result<>> confirm(const SamsungCli& cli, std::string address,
+                                  StageNameCallback on_stage, InstallLimits limits) {
   const std::vector<std::string> args = {"installed", "--tv", address};
   const LineCallback no_progress = [](std::string_view) { return false; };
   auto output = co_await cli.run(args, limits.confirm, std::nullopt, no_progress);
@@ -106,16 +74,16 @@ asio::awaitable<Result> confirm(const SamsungCli& cli, std::string address,
   if (output && output->success
       && !contains(output->stdout_text + output->stderr_text, samsung_app_id)) {
     co_return std::unexpected(
-        fail(SamsungFailureKind::InstallFailed, "la app no aparece en la TV despues de instalar"));
+        fail(FailureCode::E_S_INSTALL, "la app no aparece en la TV despues de instalar"));
   }
   on_stage("Completed");
-  co_return Result{};
+  co_return result<>{};
 }
 
-asio::awaitable<Result> install(const SamsungCli& cli, std::filesystem::path package,
-                                std::string address, StageNameCallback on_stage,
-                                InstallLimits limits) {
-  if (!valid_ip(address)) co_return std::unexpected(fail(SamsungFailureKind::BadIp, ""));
+asio::awaitable<result<>> install(const SamsungCli& cli, std::filesystem::path package,
+                                  std::string address, StageNameCallback on_stage,
+                                  InstallLimits limits) {
+  if (!valid_ip(address)) co_return std::unexpected(fail(FailureCode::E_BAD_IP));
   const std::string tv(trim_unicode(address));
   on_stage("Validating");
 

@@ -13,13 +13,11 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "domain/failure.hpp"
 #include "infra/samsung/failure.hpp"
 #include "infra/samsung/samsung_cli.hpp"
 
 namespace zelq::samsung {
-
-inline constexpr std::string_view samsung_app_id = "zelqIPTVpl.VADIZIVUZadado";
-inline constexpr std::string_view samsung_package_name = "VADIZIVUZadado.wgt";
 
 struct InstallLimits {
   std::chrono::milliseconds install{600'000};
@@ -38,21 +36,12 @@ bool valid_ip(std::string_view address);
 // The stage a trimmed standard-error line announces, if any.
 std::optional<std::string_view> stage_of(std::string_view line);
 
-// The failure kind an install output text shows.
-SamsungFailureKind classify(std::string_view output);
+// Failures: E_BAD_IP (no detail), E_RUNTIME, E_S_NOTV, E_S_LOGIN, E_S_CERT and E_S_INSTALL.
+boost::asio::awaitable<result<>> install(const SamsungCli& cli, std::filesystem::path package,
+                                         std::string address, StageNameCallback on_stage,
+                                         InstallLimits limits = {});
 
-// The last line that begins with "error" (any letter case), as printed; "" when none.
-std::string last_error(std::string_view output);
-
-boost::asio::awaitable<std::expected<void, SamsungFailure>> install(const SamsungCli& cli,
-                                                                    std::filesystem::path package,
-                                                                    std::string address,
-                                                                    StageNameCallback on_stage,
-                                                                    InstallLimits limits = {});
-
-boost::asio::awaitable<std::expected<void, SamsungFailure>> confirm(const SamsungCli& cli,
-                                                                    std::string address,
-                                                                    StageNameCallback on_stage,
-                                                                    InstallLimits limits = {});
+boost::asio::awaitable<result<>> confirm(const SamsungCli& cli, std::string address,
+                                         StageNameCallback on_stage, InstallLimits limits = {});
 
 }  // namespace zelq::samsung

@@ -9,12 +9,25 @@ std::vector<std::string> SamsungCli::base_args() const {
   return {"--data-dir", paths::to_text(data_dir)};
 }
 
-std::expected<SamsungCli, std::string> samsung_cli(const AppHandle& app) {
+boost::asio::awaitable<std::expected<RunOutput, RunFailure>> SamsungCli::run(
+    std::vector<std::string> args, std::chrono::milliseconds limit,
+    std::optional<std::chrono::milliseconds> stall_limit, LineCallback on_line) const {
+  const std::vector<std::string> base = base_args();
+  args.insert(args.end(), base.begin(), base.end());
+  const ToolLimits limits{
+      .overall = limit, .first_progress = stall_limit, .drain_idle = drain_idle};
+  auto run = co_await run_tool(tool_path, std::move(args), {}, limits, std::move(on_line));
+  if (!run) co_return std::unexpected(std::move(run.error()));
+  co_return RunOutput{as_lines(run->out), as_lines(run->err), run->exit.success()};
+}
+
+result<SamsungCli> samsung_cli(const AppHandle& app) {
   auto folder = paths::samsung_dir(app);
-  if (!folder) return std::unexpected(folder.error());
+  if (!folder) return std::unexpected(std::move(folder.error()));
   const std::filesystem::path data_dir = paths::samsung_data_dir();
   // Made owner-only also when an older version left it open to others.
-  if (create_private_dir(data_dir, IfExists::MakePrivate)) return std::unexpected(std::string("E_WORKSPACE"));
+  if (create_private_dir(data_dir, IfExists::MakePrivate))
+    return std::unexpected(fail(FailureCode::E_WORKSPACE));
   return SamsungCli{.tool_path = *folder / "apps2samsung-cli-x64", .data_dir = data_dir};
 }
 

@@ -1,18 +1,18 @@
-// The Samsung tool of one command call: where it is, where it keeps its own data, and the one
-// way it is run, with its progress lines streamed as they come.
+// The Samsung tool of one command call: where it is, where it keeps its own data, and how it is
+// run, with its progress lines streamed as they come.
 #pragma once
 
 #include <chrono>
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
+#include "domain/failure.hpp"
+#include "infra/process/tool_runner.hpp"
 #include "infra/runtime/app_handle.hpp"
 
 namespace zelq::samsung {
@@ -25,14 +25,6 @@ struct RunOutput {
   bool operator==(const RunOutput&) const = default;
 };
 
-// Called with each standard-error line, trimmed, on the run's own task; true means a recognised
-// progress line. Must not block.
-using LineCallback = std::function<bool(std::string_view line)>;
-
-// Run errors: the exact texts a run can end with besides a RunOutput.
-inline constexpr std::string_view stall_error = "STALL";
-inline constexpr std::string_view time_limit_error = "Tiempo de espera agotado";
-
 // After the tool exits, lines are still collected until this much silence.
 inline constexpr std::chrono::milliseconds drain_idle{700};
 
@@ -44,16 +36,17 @@ struct SamsungCli {
   std::vector<std::string> base_args() const;
 
   // Runs the tool with `args` and the base arguments. The overall `limit` covers everything;
-  // `stall_limit`, when given, ends the run with "STALL" unless `on_line` recognised a line by
-  // then. The tool and its process group are killed whenever the run ends with them alive; on a
-  // run error nothing of the output is returned.
-  boost::asio::awaitable<std::expected<RunOutput, std::string>> run(
+  // `stall_limit`, when given, ends the run Stalled unless `on_line` recognised a standard-error
+  // line by then. The tool and its process group are killed whenever the run ends with them
+  // alive; on a run failure nothing of the output is returned.
+  boost::asio::awaitable<std::expected<RunOutput, RunFailure>> run(
       std::vector<std::string> args, std::chrono::milliseconds limit,
       std::optional<std::chrono::milliseconds> stall_limit, LineCallback on_line) const;
 };
 
 // Finds the tool and creates its data folder, owner-only because the tool keeps signing
-// certificates and sign-in data there. Failures: the resource lookup's text, or "E_WORKSPACE".
-std::expected<SamsungCli, std::string> samsung_cli(const AppHandle& app);
+// certificates and sign-in data there. Failures: the resource lookup's (uncoded), or
+// E_WORKSPACE.
+result<SamsungCli> samsung_cli(const AppHandle& app);
 
 }  // namespace zelq::samsung

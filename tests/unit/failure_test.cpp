@@ -1,4 +1,4 @@
-#include "domain/install_failure.hpp"
+#include "domain/failure.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,14 @@ TEST(Fail, CountsAccentedLettersAsOneCharacterEach) {
 TEST(Fail, PassesABarInsideTheDetailOnUnchanged) {
   EXPECT_EQ(to_wire(fail(FailureCode::E_PASSPHRASE, "error | bad key")),
             "E_PASSPHRASE|error | bad key");
+}
+
+TEST(WireForms, AnUncodedFailureIsItsTextAlone) {
+  EXPECT_EQ(to_wire(uncoded(" no se encontró la carpeta de recursos: /x ")),
+            " no se encontró la carpeta de recursos: /x ");
+  EXPECT_EQ(to_wire(fail(FailureCode::E_FEED)), "E_FEED");
+  EXPECT_EQ(to_wire(fail(FailureCode::E_S_NOTV, "la TV no responde")),
+            "E_S_NOTV|la TV no responde");
 }
 
 TEST(WireForms, CodesAndStagesHaveTheirExactNames) {

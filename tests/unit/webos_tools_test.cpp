@@ -1,9 +1,12 @@
-#include "infra/process/process_runner.hpp"
+#include "infra/lg/webos_tools.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "infra/process/redaction.hpp"
+#include "infra/process/tool_runner.hpp"
 #include "support/run_to_end.hpp"
 #include "support/temp_dir.hpp"
 
@@ -30,24 +34,26 @@ Result run(std::vector<std::string> args, std::chrono::milliseconds timeout = 10
            EnvPairs env = {}, std::vector<std::string> secrets = {},
            std::filesystem::path program = helper) {
   return test::run_to_end(
-      ProcessRunner::run(program, std::move(args), std::move(env), std::move(secrets), timeout));
+      webos_tools::run(program, std::move(args), std::move(env), std::move(secrets), timeout));
 }
 
-// Gone, or a zombie waiting for its new parent to reap it.
-bool process_gone(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  return line[line.rfind(')') + 2] == 'Z';
+// Waits up to 5 s for `pid` to end: gone, or a zombie waiting for its new parent to reap it.
+// The process's pidfd becomes readable when it ends.
+bool ends_soon(int pid) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return true;  // gone already
+  pollfd ended{fd, POLLIN, 0};
+  const bool done = ::poll(&ended, 1, 5000) == 1;
+  ::close(fd);
+  return done;
 }
 
 // The answer goes in once the question is out, not before: a tool that reads its input from its
 // start (the LG tools do) drops what came earlier.
-TEST(ProcessRunner, AnswersAPromptOnceItsQuestionAppears) {
+TEST(WebosToolRun, AnswersAPromptOnceItsQuestionAppears) {
   const Prompt prompt{.question = "passphrase:", .answer = "AbC123\n"};
   auto prompted = [&](std::vector<std::string> args) {
-    return test::run_to_end(
-        ProcessRunner::run(helper, std::move(args), {}, {"AbC123"}, 10s, prompt));
+    return test::run_to_end(webos_tools::run(helper, std::move(args), {}, {"AbC123"}, 10s, prompt));
   };
   EXPECT_EQ(prompted({"sleep", "200", "out", "key saved. ", "ask", "passphrase:"}),
             Result("key saved. passphrase:[[REDACTED]\n]"));
@@ -58,17 +64,17 @@ TEST(ProcessRunner, AnswersAPromptOnceItsQuestionAppears) {
   EXPECT_EQ(run({"stdin"}), Result("0")) << "without a prompt the input is the null device";
 }
 
-TEST(ProcessRunner, JoinsStandardOutputThenStandardError) {
+TEST(WebosToolRun, JoinsStandardOutputThenStandardError) {
   EXPECT_EQ(run({"err", "world", "out", "hello ", "exit", "0"}), Result("hello world"));
 }
 
-TEST(ProcessRunner, NonZeroExitKeepsTheText) {
+TEST(WebosToolRun, NonZeroExitKeepsTheText) {
   EXPECT_EQ(run({"out", "partial ", "err", "reason", "exit", "1"}),
             Result(std::unexpected("partial reason")));
   EXPECT_EQ(run({"out", "x", "kill"}), Result(std::unexpected("x"))) << "death by a signal";
 }
 
-TEST(ProcessRunner, TimeOutKillsTheChildAndItsChildren) {
+TEST(WebosToolRun, TimeOutKillsTheChildAndItsChildren) {
   test::TempDir dir;
   const auto pidfile = dir / "pid";
   const auto start = std::chrono::steady_clock::now();
@@ -76,34 +82,30 @@ TEST(ProcessRunner, TimeOutKillsTheChildAndItsChildren) {
       run({"grandchild", "30000", "sleep", "30000"}, 300ms, {{"ZELQ_PIDFILE", pidfile.string()}}),
       Result(std::unexpected("Tiempo de espera agotado")));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  const int pid = std::stoi(test::read_file(pidfile));
-  for (int i = 0; i < 100 && !process_gone(pid); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(process_gone(pid));
+  EXPECT_TRUE(ends_soon(std::stoi(test::read_file(pidfile))));
 }
 
-TEST(ProcessRunner, ChildrenLeftBehindAreKilledWhenTheRunEnds) {
+TEST(WebosToolRun, ChildrenLeftBehindAreKilledWhenTheRunEnds) {
   // A grandchild that let go of the pipes does not hold the run up, and dies at its end.
   const auto start = std::chrono::steady_clock::now();
   auto d = run({"detach", "30000", "out", "done"}, 5s);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   ASSERT_TRUE(d) << "error: " << d.error();
-  const int pid = std::stoi(*d);
-  for (int i = 0; i < 100 && !process_gone(pid); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(process_gone(pid));
+  EXPECT_TRUE(ends_soon(std::stoi(*d)));
 }
 
-TEST(ProcessRunner, MissingExecutable) {
+TEST(WebosToolRun, MissingExecutable) {
   EXPECT_EQ(run({}, 10s, {}, {}, "/nonexistent/tool"),
             Result(std::unexpected(
                 "No se pudo iniciar el proceso: No such file or directory (os error 2)")));
 }
 
-TEST(ProcessRunner, InvalidUtf8BecomesReplacementCharacters) {
+TEST(WebosToolRun, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(run({"hex", "61ff62", "err", "c"}), Result("a\uFFFD"
                                                        "bc"));
 }
 
-TEST(ProcessRunner, EnvironmentIsInheritedWithOverridesOnTop) {
+TEST(WebosToolRun, EnvironmentIsInheritedWithOverridesOnTop) {
   ::setenv("ZELQ_INHERITED", "kept", 1);
   ::setenv("ZELQ_REPLACED", "old", 1);
   auto r = run({"env", "ZELQ_INHERITED", "env", "ZELQ_REPLACED", "env", "ZELQ_NEW"}, 10s,
@@ -122,16 +124,16 @@ TEST(MergeEnvironment, NamesThatIgnoreCase) {
       (std::vector<std::string>{"HOME=h", "x=1=2", "path=c"}));
 }
 
-TEST(ProcessRunner, ArgumentsArriveUntouchedAndStdinIsEmpty) {
+TEST(WebosToolRun, ArgumentsArriveUntouchedAndStdinIsEmpty) {
   EXPECT_EQ(run({"out", "$HOME * `x` 'a b'", "stdin"}), Result("$HOME * `x` 'a b'0"));
 }
 
-TEST(ProcessRunner, SecretsAreMaskedInTheOutputOnly) {
+TEST(WebosToolRun, SecretsAreMaskedInTheOutputOnly) {
   EXPECT_EQ(run({"out", "key AbC123 ok", "err", "AbC123!", "exit", "3"}, 10s, {}, {"AbC123"}),
             Result(std::unexpected("key [REDACTED] ok[REDACTED]!")));
 }
 
-TEST(ProcessRunner, TheRuntimeKeepsServingWhileAChildRuns) {
+TEST(WebosToolRun, TheRuntimeKeepsServingWhileAChildRuns) {
   asio::io_context io;
   int ticks = 0;
   bool done = false;
@@ -146,7 +148,7 @@ TEST(ProcessRunner, TheRuntimeKeepsServingWhileAChildRuns) {
         }
       },
       asio::detached);
-  asio::co_spawn(io, ProcessRunner::run(helper, {"sleep", "1000"}, {}, {}, 10s),
+  asio::co_spawn(io, webos_tools::run(helper, {"sleep", "1000"}, {}, {}, 10s),
                  [&](std::exception_ptr, Result r) {
                    done = true;
                    EXPECT_TRUE(r);
@@ -155,14 +157,14 @@ TEST(ProcessRunner, TheRuntimeKeepsServingWhileAChildRuns) {
   EXPECT_GE(ticks, 50) << "timers stopped firing while the child ran";
 }
 
-TEST(ProcessRunner, ManyRunsSideBySide) {
+TEST(WebosToolRun, ManyRunsSideBySide) {
   asio::io_context io;
   std::vector<std::future<Result>> results;
   for (int i = 0; i < 30; ++i) {
     results.push_back(asio::co_spawn(
         io,
-        ProcessRunner::run(helper, {"sleep", std::to_string(i % 5 * 20), "out", std::to_string(i)},
-                           {}, {}, 10s),
+        webos_tools::run(helper, {"sleep", std::to_string(i % 5 * 20), "out", std::to_string(i)},
+                         {}, {}, 10s),
         asio::use_future));
   }
   io.run();
@@ -188,8 +190,7 @@ TEST(RedactWith, Cases) {
       {"REDACTED", {"RED"}, "[REDACTED]ACTED"},
       {"añob", {"ñ"}, "a[REDACTED]ob"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(redact_with(c.text, c.secrets), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(redact_with(c.text, c.secrets), c.expected) << c.text;
 }
 
 }  // namespace

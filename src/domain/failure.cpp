@@ -1,4 +1,4 @@
-#include "domain/install_failure.hpp"
+#include "domain/failure.hpp"
 
 #include "domain/text.hpp"
 
@@ -22,6 +22,20 @@ std::string_view to_string(FailureCode code) {
       return "E_INSTALL";
     case FailureCode::E_LAUNCH:
       return "E_LAUNCH";
+    case FailureCode::E_FEED:
+      return "E_FEED";
+    case FailureCode::E_PAYLOAD:
+      return "E_PAYLOAD";
+    case FailureCode::E_S_NOTV:
+      return "E_S_NOTV";
+    case FailureCode::E_S_LOGIN:
+      return "E_S_LOGIN";
+    case FailureCode::E_S_CERT:
+      return "E_S_CERT";
+    case FailureCode::E_S_INSTALL:
+      return "E_S_INSTALL";
+    case FailureCode::Uncoded:
+      return "";
   }
   return "";
 }
@@ -30,21 +44,22 @@ std::string failure_detail(std::string_view text) {
   return std::string(last_chars(trim_unicode(text), max_detail_chars));
 }
 
-InstallFailure fail(FailureCode code, std::string_view text) {
+Failure fail(FailureCode code, std::string_view text) {
   return {code, failure_detail(text)};
 }
 
-std::string wire_text(std::string_view code, std::string_view detail) {
-  std::string out(code);
-  if (!detail.empty()) {
-    out += '|';
-    out += detail;
-  }
-  return out;
+Failure uncoded(std::string text) {
+  return {FailureCode::Uncoded, std::move(text)};
 }
 
-std::string to_wire(const InstallFailure& failure) {
-  return wire_text(to_string(failure.code), failure.detail);
+std::string to_wire(const Failure& failure) {
+  if (failure.code == FailureCode::Uncoded) return failure.detail;
+  std::string out(to_string(failure.code));
+  if (!failure.detail.empty()) {
+    out += '|';
+    out += failure.detail;
+  }
+  return out;
 }
 
 }  // namespace zelq
