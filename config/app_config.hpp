@@ -1,18 +1,12 @@
-// The application's fixed identity, its one window and the policy of its page.
+// The application's one window and the policy of its page.
 #pragma once
 
 #include <array>
 #include <string_view>
 
-namespace zelq::config {
+#include "config/identity.hpp"
 
-inline constexpr std::string_view product_name = "ZELQ TV INSTALL";
-inline constexpr std::string_view app_version = "0.3.0";
-inline constexpr std::string_view bundle_identifier = "com.vedozo.install";
-inline constexpr std::string_view package_name = "zelq-tv-install";
-inline constexpr std::string_view package_description =
-    "Instalador de ZELQ TV para Windows y macOS";
-inline constexpr std::string_view package_author = "ZELQ TV";
+namespace zelq::config {
 
 struct WindowConfig {
   std::string_view label;

@@ -18,14 +18,10 @@ bash scripts/install-deps.sh
   npm run --silent budget
 )
 
-jobs=$(nproc)
+# Each preset configured, built and tested in turn (CMakePresets.json: the asan tests take the
+# GUI libraries' own leaks from tests/lsan.supp; tsan runs the unit and integration suites).
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 for preset in debug asan tsan fuzz; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  cmake --workflow --preset "$preset"
 done
-
-ctest --preset debug -j "$jobs"
-# GUI libraries leak a little on their own; those leaks are listed in tests/lsan.supp.
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ctest --preset asan -j "$jobs"
-ctest --preset tsan -j "$jobs" -L 'unit|integration'
-ctest --preset fuzz -j "$jobs"

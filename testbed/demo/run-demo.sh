@@ -86,7 +86,7 @@ publish() { # FEED_DIR APP_ID VERSION FILE
 }
 publish webos com.zelq.iptvplayer 1.4.0 "$build/resources/payload/zelq-tv.ipk"
 publish samsung zelqIPTVpl.VADIZIVUZadado 2.5.0 "$demo/app/resources/samsung/VADIZIVUZadado.wgt"
-version=$(sed -n 's/.*app_version = "\(.*\)";/\1/p' "$testbed/../config/app_config.hpp")
+version=$(sed -n 's/.*app_version = "\(.*\)";/\1/p' "$build/config/generated/config/identity.hpp")
 printf '{"version":"%s","url":"https://127.0.0.1:%s/webos/installer/none.tar.gz","signature":"none"}\n' \
   "$version" "$port" > "$root/webos/installer/latest.json"
 cat > "$run/nginx.conf" <<CONF

@@ -3,8 +3,9 @@
 //   hex HEX               write raw bytes to standard output
 //   env NAME              write the variable's value (or "<unset>") and a line feed
 //   stdin                 write how many bytes standard input held
-//   ask QUESTION          as a prompting tool does: drop what standard input already holds,
-//                         write QUESTION, then write "[" + the rest of standard input + "]"
+//   ask QUESTION          as a prompting tool does: a moment later, drop what standard input
+//                         already holds, write QUESTION, then write "[" + the rest of standard
+//                         input + "]"
 //   sleep MS              sleep
 //   grandchild MS         start a process that sleeps MS holding both pipes; write its pid
 //                         (also to the file $ZELQ_PIDFILE, when set)
@@ -44,7 +45,9 @@ int main(int argc, char** argv) {
       std::printf("%zu", n);
       std::fflush(stdout);
     } else if (step == "ask") {
-      // What came before the question is dropped, as by a tool that reads from its start.
+      // What came before the question is dropped, as by a tool that reads from its start; the
+      // moment lets an answer sent too early arrive first.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
       const int flags = ::fcntl(0, F_GETFL);
       ::fcntl(0, F_SETFL, flags | O_NONBLOCK);
       char dropped[256];

@@ -336,7 +336,9 @@ TEST_F(LgInstallTest, ASigtermMidInstallEndsTheToolsAndRemovesTheFiles) {
   const auto status = headless->wait(10s);
   ASSERT_TRUE(status) << "it ends within seconds";
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
-  // TearDown: no session folder, no temporary package, no process left.
+  EXPECT_EQ(bed.session_folders(), std::vector<std::string>{}) << "removed before it ended";
+  EXPECT_EQ(bed.temporary_files(), std::vector<std::string>{});
+  // TearDown: and no process left.
 }
 
 // Killed outright, no destructor runs: the tool guard ends the tools, and the next start removes

@@ -82,6 +82,11 @@ TEST(SamsungCli, CreatesItsDataFolderForTheOwnerOnly) {
   ASSERT_EQ(::stat(cli->data_dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_TRUE(samsung::samsung_cli(app)) << "an existing data folder is fine";
+  // One an older version left open to others is made owner-only: it holds the same secrets.
+  ::chmod(cli->data_dir.c_str(), 0755);
+  EXPECT_TRUE(samsung::samsung_cli(app));
+  ASSERT_EQ(::stat(cli->data_dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST(SamsungCli, UnusableDataFolderIsAWorkspaceFailure) {

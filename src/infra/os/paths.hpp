@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "config/identity.hpp"
 #include "domain/failure.hpp"
 #include "infra/runtime/app_handle.hpp"
 
@@ -13,7 +14,8 @@ namespace zelq::paths {
 
 namespace fs = std::filesystem;
 
-inline constexpr std::string_view data_folder_name = "ZELQ TV INSTALL";
+// The per-user data folder carries the product's name.
+inline constexpr std::string_view data_folder_name = config::product_name;
 
 // The per-user application-data base: $HOME/.local/share on Linux, $HOME/Library/Application
 // Support on macOS, the roaming AppData folder on Windows. Absent when HOME is unset or not valid

@@ -1,0 +1,23 @@
+# zelq_add_test_suite(NAME LABEL <label> TIMEOUT <s> SOURCES <files...>
+#                     [LINK <libraries...>] [USES <programs the tests run...>] [DEFINES <...>]
+#                     [PREFIX <test name prefix>] [RESOURCE_LOCK <name>])
+# One GoogleTest executable whose tests each become a CTest entry with the label and time limit.
+# USES names targets the tests start, so that they are built first; DEFINES usually tells the
+# tests where those are ($<TARGET_FILE:...>).
+function(zelq_add_test_suite name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;TIMEOUT;PREFIX;RESOURCE_LOCK"
+                        "SOURCES;LINK;USES;DEFINES")
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LINK} zelq_test_support GTest::gtest_main)
+  if(arg_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${arg_DEFINES})
+  endif()
+  if(arg_USES)
+    add_dependencies(${name} ${arg_USES})
+  endif()
+  set(_properties LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT})
+  if(arg_RESOURCE_LOCK)
+    list(APPEND _properties RESOURCE_LOCK ${arg_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${name} TEST_PREFIX "${arg_PREFIX}" PROPERTIES ${_properties})
+endfunction()
