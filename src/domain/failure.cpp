@@ -1,43 +1,18 @@
 #include "domain/failure.hpp"
 
+#include <array>
+
 #include "domain/text.hpp"
 
 namespace zelq {
 
 std::string_view to_string(FailureCode code) {
-  switch (code) {
-    case FailureCode::E_BAD_IP:
-      return "E_BAD_IP";
-    case FailureCode::E_BAD_PASSPHRASE:
-      return "E_BAD_PASSPHRASE";
-    case FailureCode::E_WORKSPACE:
-      return "E_WORKSPACE";
-    case FailureCode::E_CONNECT:
-      return "E_CONNECT";
-    case FailureCode::E_RUNTIME:
-      return "E_RUNTIME";
-    case FailureCode::E_PASSPHRASE:
-      return "E_PASSPHRASE";
-    case FailureCode::E_INSTALL:
-      return "E_INSTALL";
-    case FailureCode::E_LAUNCH:
-      return "E_LAUNCH";
-    case FailureCode::E_FEED:
-      return "E_FEED";
-    case FailureCode::E_PAYLOAD:
-      return "E_PAYLOAD";
-    case FailureCode::E_S_NOTV:
-      return "E_S_NOTV";
-    case FailureCode::E_S_LOGIN:
-      return "E_S_LOGIN";
-    case FailureCode::E_S_CERT:
-      return "E_S_CERT";
-    case FailureCode::E_S_INSTALL:
-      return "E_S_INSTALL";
-    case FailureCode::Uncoded:
-      return "";
-  }
-  return "";
+  // In the order of the enumeration; Uncoded has no name.
+  static constexpr std::array<std::string_view, 15> names = {
+      "E_BAD_IP",     "E_BAD_PASSPHRASE", "E_WORKSPACE", "E_CONNECT",   "E_RUNTIME",
+      "E_PASSPHRASE", "E_INSTALL",        "E_LAUNCH",    "E_FEED",      "E_PAYLOAD",
+      "E_S_NOTV",     "E_S_LOGIN",        "E_S_CERT",    "E_S_INSTALL", ""};
+  return names.at(static_cast<std::size_t>(code));
 }
 
 std::string failure_detail(std::string_view text) {

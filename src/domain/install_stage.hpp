@@ -1,6 +1,8 @@
 // The stages of the LG install pipeline, as the page sees them in `install-progress` events.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace zelq {
@@ -8,23 +10,9 @@ namespace zelq {
 enum class InstallStage { Idle, Validating, Authorizing, Installing, Launching, Completed, Failed };
 
 constexpr std::string_view to_string(InstallStage stage) {
-  switch (stage) {
-    case InstallStage::Idle:
-      return "Idle";
-    case InstallStage::Validating:
-      return "Validating";
-    case InstallStage::Authorizing:
-      return "Authorizing";
-    case InstallStage::Installing:
-      return "Installing";
-    case InstallStage::Launching:
-      return "Launching";
-    case InstallStage::Completed:
-      return "Completed";
-    case InstallStage::Failed:
-      return "Failed";
-  }
-  return "";
+  constexpr std::array<std::string_view, 7> names = {
+      "Idle", "Validating", "Authorizing", "Installing", "Launching", "Completed", "Failed"};
+  return names[static_cast<std::size_t>(stage)];
 }
 
 // Sent before the release feed is asked; not a stage of the pipeline itself.

@@ -73,6 +73,18 @@ class LgInstallTest : public ::testing::Test {
     return out;
   }
 
+  // zelq-headless left running with an install whose ares-install never ends (its child too, with
+  // `sleeper`), once that call has begun.
+  std::unique_ptr<test::BackgroundChild> install_that_hangs(bool sleeper) {
+    tv_listens();
+    bed.scenario(sleeper ? R"({"ares-install":[{"delayMs":600000,"spawnSleeper":true}]})"
+                         : R"({"ares-install":[{"delayMs":600000}]})");
+    std::unique_ptr<test::BackgroundChild> headless;
+    ns->run([&] { headless = bed.start_install_in_background("10.77.0.1", "AbC123"); });
+    EXPECT_TRUE(test::eventually([&] { return kinds().size() == 3; }, 30s)) << "ares-install runs";
+    return headless;
+  }
+
   std::vector<std::string> kinds() const {
     std::vector<std::string> out;
     for (const Json& call : bed.calls()) out.push_back(call["kind"]);
@@ -324,11 +336,7 @@ TEST_F(LgInstallTest, ChildrenOfTheToolsDoNotOutliveTheInstall) {
 // Ended from outside mid-install, the program takes its normal way out: its tools are ended and
 // the session folder (the television's key, the passphrase) and the temporary package removed.
 TEST_F(LgInstallTest, ASigtermMidInstallEndsTheToolsAndRemovesTheFiles) {
-  tv_listens();
-  bed.scenario(R"({"ares-install":[{"delayMs":600000,"spawnSleeper":true}]})");
-  std::unique_ptr<test::BackgroundChild> headless;
-  ns->run([&] { headless = bed.start_install_in_background("10.77.0.1", "AbC123"); });
-  ASSERT_TRUE(test::eventually([&] { return kinds().size() == 3; }, 30s)) << "ares-install runs";
+  const auto headless = install_that_hangs(true);
   EXPECT_EQ(bed.session_folders().size(), 1u);
   EXPECT_EQ(bed.temporary_files().size(), 1u);
 
@@ -344,11 +352,7 @@ TEST_F(LgInstallTest, ASigtermMidInstallEndsTheToolsAndRemovesTheFiles) {
 // Killed outright, no destructor runs: the tool guard ends the tools, and the next start removes
 // what was left.
 TEST_F(LgInstallTest, AfterASigkillTheToolsEndAndTheNextStartRemovesTheFiles) {
-  tv_listens();
-  bed.scenario(R"({"ares-install":[{"delayMs":600000,"spawnSleeper":true}]})");
-  std::unique_ptr<test::BackgroundChild> headless;
-  ns->run([&] { headless = bed.start_install_in_background("10.77.0.1", "AbC123"); });
-  ASSERT_TRUE(test::eventually([&] { return kinds().size() == 3; }, 30s)) << "ares-install runs";
+  const auto headless = install_that_hangs(true);
 
   headless->signal(SIGKILL);
   ASSERT_TRUE(headless->wait(5s));
@@ -364,11 +368,7 @@ TEST_F(LgInstallTest, AfterASigkillTheToolsEndAndTheNextStartRemovesTheFiles) {
 
 // What a live instance uses is locked: another instance's start leaves it alone.
 TEST_F(LgInstallTest, AStartLeavesALiveInstancesFilesAlone) {
-  tv_listens();
-  bed.scenario(R"({"ares-install":[{"delayMs":600000}]})");
-  std::unique_ptr<test::BackgroundChild> running;
-  ns->run([&] { running = bed.start_install_in_background("10.77.0.1", "AbC123"); });
-  ASSERT_TRUE(test::eventually([&] { return kinds().size() == 3; }, 30s)) << "ares-install runs";
+  const auto running = install_that_hangs(false);
   const auto session = bed.session_folders();
   const auto package = bed.temporary_files();
   ASSERT_EQ(session.size(), 1u);

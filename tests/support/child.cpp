@@ -16,19 +16,13 @@
 
 namespace zelq::test {
 
-ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      const std::string& input, const EnvList& env,
-                      std::chrono::milliseconds limit) {
-  // posix_spawn with every other descriptor closed in the child: a helper that leaves a daemon
-  // behind (a simulated TV, nginx) must not keep our pipes open.
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+namespace {
+
+// Starts `program` in a process group of its own with the file actions `actions` (which set up
+// its standard streams) and every other descriptor closed, so that a helper that leaves a daemon
+// behind (a simulated TV, nginx) does not keep the caller's pipes open. The error number, or 0.
+int spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+          const EnvList& env, posix_spawn_file_actions_t& actions, pid_t& pid) {
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -42,10 +36,27 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   std::vector<char*> envp;
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
-  pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  return rc;
+}
+
+}  // namespace
+
+ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::string& input, const EnvList& env,
+                      std::chrono::milliseconds limit) {
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  pid_t pid = -1;
+  const int rc = spawn(program, args, env, actions, pid);
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
@@ -116,28 +127,12 @@ BackgroundChild::BackgroundChild(const std::filesystem::path& program,
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  const std::string path = program.string();
-  std::vector<char*> argv{const_cast<char*>(path.c_str())};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = merged_environment(env);
-  std::vector<char*> envp;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const int rc =
-      ::posix_spawn(&m_pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const int rc = spawn(program, args, env, actions, m_pid);
   ::close(in[0]);
   m_input = in[1];
   if (rc != 0) {
     ::close(m_input);
-    throw std::runtime_error("cannot start " + path + ": " + std::strerror(rc));
+    throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(rc));
   }
 }
 

@@ -19,8 +19,7 @@ class OwnedPath {
   // Creates `path`: an empty owner-only file open for writing, or an owner-only folder. Whatever
   // is at `path` already (a link included) is an error, never reused or followed. The failure is
   // the system's error text.
-  static std::expected<OwnedPath, std::string> create(const std::filesystem::path& path,
-                                                      Kind kind);
+  static std::expected<OwnedPath, std::string> create(const std::filesystem::path& path, Kind kind);
 
   OwnedPath(OwnedPath&& other) noexcept;
   OwnedPath& operator=(OwnedPath&&) = delete;

@@ -73,7 +73,8 @@ std::expected<void, std::string> OwnedPath::write(std::string_view bytes) {
 void remove_if_unowned(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat opened {}, named {};
+  struct stat opened {
+  }, named{};
   // Held while removing, so that its creator, if it is just being made, sees it go and makes it
   // again.
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0

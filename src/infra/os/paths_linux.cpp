@@ -1,17 +1,14 @@
-#include <cstdlib>
 #include <system_error>
 
-#include "domain/text.hpp"
+#include "config/identity.hpp"
 #include "infra/os/paths_platform.hpp"
 
 namespace zelq::paths::platform {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> app_data_base() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || !is_valid_utf8(home)) return std::nullopt;
-  return fs::path(home) / ".local" / "share";
+fs::path app_data_below_home() {
+  return fs::path(".local") / "share";
 }
 
 std::expected<fs::path, std::string> shipped_resource_dir() {
@@ -19,7 +16,7 @@ std::expected<fs::path, std::string> shipped_resource_dir() {
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return std::unexpected("no se pudo localizar el ejecutable: " + ec.message());
   const fs::path beside = exe.parent_path() / "resources";
-  const fs::path installed = exe.parent_path().parent_path() / "share" / "zelq-tv-install";
+  const fs::path installed = exe.parent_path().parent_path() / "share" / config::package_name;
   for (const fs::path& dir : {beside, installed}) {
     if (fs::is_directory(dir, ec)) return dir;
   }
@@ -29,11 +26,6 @@ std::expected<fs::path, std::string> shipped_resource_dir() {
 InstalledApp installed_app() {
   std::error_code ec;
   return self_contained_folder(fs::read_symlink("/proc/self/exe", ec));
-}
-
-fs::path temp_dir() {
-  const char* dir = std::getenv("TMPDIR");
-  return fs::path(dir != nullptr && dir[0] != '\0' ? dir : "/tmp");
 }
 
 }  // namespace zelq::paths::platform

@@ -1,18 +1,14 @@
-#include <cstdlib>
 #include <mach-o/dyld.h>
 #include <vector>
 
-#include "domain/text.hpp"
 #include "infra/os/paths_platform.hpp"
 
 namespace zelq::paths::platform {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> app_data_base() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || !is_valid_utf8(home)) return std::nullopt;
-  return fs::path(home) / "Library" / "Application Support";
+fs::path app_data_below_home() {
+  return fs::path("Library") / "Application Support";
 }
 
 std::expected<fs::path, std::string> shipped_resource_dir() {
@@ -42,11 +38,6 @@ InstalledApp installed_app() {
       .app_dir = bundle,
       .executable = "Contents/MacOS/" + exe.filename().string(),
   };
-}
-
-fs::path temp_dir() {
-  const char* dir = std::getenv("TMPDIR");
-  return fs::path(dir != nullptr && dir[0] != '\0' ? dir : "/tmp");
 }
 
 }  // namespace zelq::paths::platform

@@ -11,6 +11,8 @@
 namespace zelq::paths::platform {
 
 std::optional<std::filesystem::path> app_data_base();
+// Linux and macOS: where below $HOME the per-user application data goes.
+std::filesystem::path app_data_below_home();
 std::expected<std::filesystem::path, std::string> shipped_resource_dir();
 std::filesystem::path temp_dir();
 InstalledApp installed_app();

@@ -19,4 +19,9 @@ enum class IfExists {
 std::error_code create_private_dir(const std::filesystem::path& dir,
                                    IfExists if_exists = IfExists::Accept);
 
+namespace platform {
+// The folder itself, its parent being there; one implementation file per platform.
+std::error_code make_private_dir(const std::filesystem::path& dir, IfExists if_exists);
+}  // namespace platform
+
 }  // namespace zelq

@@ -7,12 +7,7 @@ namespace zelq {
 
 namespace fs = std::filesystem;
 
-std::error_code create_private_dir(const fs::path& dir, IfExists if_exists) {
-  std::error_code ec;
-  if (dir.has_parent_path()) {
-    fs::create_directories(dir.parent_path(), ec);
-    if (ec) return ec;
-  }
+std::error_code platform::make_private_dir(const fs::path& dir, IfExists if_exists) {
   if (::mkdir(dir.c_str(), 0700) == 0) return {};
   const int err = errno;
   struct stat st {};

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "infra/process/child_process.hpp"
 #include "infra/os/owned_path.hpp"
+#include "infra/process/child_process.hpp"
 
 namespace zelq {
 

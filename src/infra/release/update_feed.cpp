@@ -1,5 +1,7 @@
 #include "infra/release/update_feed.hpp"
 
+#include <array>
+
 #include "domain/text.hpp"
 #include "domain/tv_apps.hpp"
 #include "infra/json.hpp"
@@ -48,21 +50,9 @@ const ReleaseFeed SAMSUNG_FEED =
     feed_at(config::release_host, "/samsung/latest.json", samsung_app_id);
 
 std::string_view to_string(Kind kind) {
-  switch (kind) {
-    case Kind::Http:
-      return "Http";
-    case Kind::BadSignature:
-      return "BadSignature";
-    case Kind::BadManifest:
-      return "BadManifest";
-    case Kind::WrongApp:
-      return "WrongApp";
-    case Kind::InsecureUrl:
-      return "InsecureUrl";
-    case Kind::DigestMismatch:
-      return "DigestMismatch";
-  }
-  return "";
+  static constexpr std::array<std::string_view, 6> names = {
+      "Http", "BadSignature", "BadManifest", "WrongApp", "InsecureUrl", "DigestMismatch"};
+  return names.at(static_cast<std::size_t>(kind));
 }
 
 std::expected<ReleaseManifest, FeedError> parse_signed_for(std::string_view manifest_bytes,

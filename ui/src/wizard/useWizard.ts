@@ -22,9 +22,10 @@ export interface WizardState {
   scanFailed: boolean;
 }
 
-export function useWizard() {
-  const [s, setState] = useState<WizardState>(() => ({
-    language: preferredLanguage(),
+// The wizard as it first shows, in `language`.
+export function initialState(language: Lang): WizardState {
+  return {
+    language,
     brand: 'lg',
     step: 'brand',
     ipInput: '',
@@ -38,7 +39,11 @@ export function useWizard() {
     scanResult: null,
     scanning: false,
     scanFailed: false,
-  }));
+  };
+}
+
+export function useWizard() {
+  const [s, setState] = useState<WizardState>(() => initialState(preferredLanguage()));
   const set = (patch: Partial<WizardState> | ((prev: WizardState) => Partial<WizardState>)) =>
     setState((prev) => ({ ...prev, ...(typeof patch === 'function' ? patch(prev) : patch) }));
   const alive = useRef(true);

@@ -3,24 +3,9 @@ import { afterEach, describe, expect, it } from 'vitest';
 
 import { catalogue, type Lang } from '../../src/i18n';
 import { StepInstall } from '../../src/wizard/StepInstall';
-import type { Wizard, WizardState } from '../../src/wizard/useWizard';
+import { initialState, type Wizard, type WizardState } from '../../src/wizard/useWizard';
 
-const idle: WizardState = {
-  language: 'es',
-  brand: 'lg',
-  step: 'install',
-  ipInput: '10.0.0.5',
-  passInput: '',
-  savedTv: null,
-  updateInfo: null,
-  stage: null,
-  busy: false,
-  failure: null,
-  outcome: null,
-  scanResult: null,
-  scanning: false,
-  scanFailed: false,
-};
+const idle: WizardState = { ...initialState('es'), step: 'install', ipInput: '10.0.0.5' };
 const none = () => {};
 const actions: Wizard['actions'] = {
   chooseBrand: none,
