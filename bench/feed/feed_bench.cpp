@@ -1,9 +1,10 @@
 // Package verification and download speed, side by side with the standard tools in one run:
 //  - payload::verify on a 256 MiB shipped package vs `openssl dgst -sha256`, with the
 //    process's peak RSS before and after (it must not grow with the file);
-//  - fetch_latest_from (manifest, signature, package, digest) of a 256 MiB package from the
-//    loopback nginx vs `curl -o /dev/null` on the same URL, and vs `curl | openssl dgst`,
-//    which like us both downloads and hashes.
+//  - stage_package (manifest, signature, the package streamed into its temporary file while
+//    hashed, digest) of a 256 MiB package from the loopback nginx vs `curl -o /dev/null` on the
+//    same URL, and vs `curl | openssl dgst`, which like us both downloads and hashes;
+//  - the peak RSS of staging a 16 MiB and a 256 MiB package: it must not grow with the size.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 
 #include "infra/release/crypto.hpp"
 #include "infra/release/payload.hpp"
+#include "infra/release/stage_package.hpp"
 #include "infra/release/update_feed.hpp"
 #include "measure.hpp"
 #include "support/child.hpp"
@@ -82,26 +84,66 @@ void bench_verify(const test::TempDir& dir) {
               median(openssl) / median(ours), rss_before, rss_after);
 }
 
-void bench_download(const test::TempDir& dir, const std::string& digest) {
-  test::ReleaseHost host;
-  host.put("/p/zelq.ipk", test::read_file(dir / "zelq-tv.ipk"));
-  host.put_signed("/bench/latest.json",
-                  test::manifest_json("1", "com.zelq.iptvplayer", host.url("/p/zelq.ipk"), digest));
-  const auto feed = update_feed::feed_at(host.host(), "/bench/latest.json", "com.zelq.iptvplayer");
-  const std::string ca = (test::testbed_keys_dir() / "ca.pem").string();
-  const std::string url = host.url("/p/zelq.ipk");
-  boost::asio::thread_pool pool(2);
-  const http::Client client(pool.get_executor());
+// The peak resident set measured from here on (Linux: clearing the high-water mark).
+void reset_peak_rss() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
+class Download {
+ public:
+  Download(const test::TempDir& dir, const std::filesystem::path& package,
+           const std::string& digest)
+      : m_dir(dir) {
+    m_host.put("/p/zelq.ipk", test::read_file(package));
+    m_host.put_signed("/bench/latest.json", test::manifest_json("1", "com.zelq.iptvplayer",
+                                                                m_host.url("/p/zelq.ipk"), digest));
+  }
+
+  std::string url() const { return m_host.url("/p/zelq.ipk"); }
+
+  // The program's own path: verified, streamed into a new temporary file, then removed.
+  void stage() const {
+    const auto feed =
+        update_feed::feed_at(m_host.host(), "/bench/latest.json", "com.zelq.iptvplayer");
+    boost::asio::io_context io;
+    auto f = boost::asio::co_spawn(
+        io,
+        stage_package(m_client, feed, PackagePlace{m_dir / "staged.ipk"},
+                      [] { return result<StagedPackage>(std::unexpected(uncoded("offline"))); }),
+        boost::asio::use_future);
+    io.run();
+    auto staged = f.get();
+    if (!staged) throw std::runtime_error("stage_package failed: " + to_wire(staged.error()));
+  }
+
+ private:
+  const test::TempDir& m_dir;
+  test::ReleaseHost m_host;
+  boost::asio::thread_pool m_pool{2};
+  http::Client m_client{m_pool.get_executor()};
+};
+
+void bench_memory(const test::TempDir& dir) {
+  std::printf("peak RSS while staging a package (the file system's cache aside)\n");
+  for (const std::size_t mib : {16, 256}) {
+    const auto package = dir / ("memory-" + std::to_string(mib) + ".ipk");
+    const std::string digest = write_random_file(package, std::size_t{mib} << 20);
+    Download download(dir, package, digest);
+    download.stage();  // warm: the client's libraries loaded, the file in the cache
+    reset_peak_rss();
+    download.stage();
+    std::printf("  %4zu MiB package: peak RSS %ld KiB\n", mib, peak_rss_kib());
+    std::filesystem::remove(package);
+  }
+}
+
+void bench_download(const test::TempDir& dir, const std::string& digest) {
+  const Download download(dir, dir / "zelq-tv.ipk", digest);
+  const std::string ca = (test::testbed_keys_dir() / "ca.pem").string();
+  const std::string url = download.url();
   std::vector<double> ours, curl_null, curl_hash;
   for (int i = 0; i < runs; ++i) {
-    ours.push_back(seconds_of([&] {
-      boost::asio::io_context io;
-      auto f = boost::asio::co_spawn(io, update_feed::fetch_latest_from(client, feed),
-                                     boost::asio::use_future);
-      io.run();
-      if (!f.get()) throw std::runtime_error("fetch_latest_from failed");
-    }));
+    ours.push_back(seconds_of([&] { download.stage(); }));
     curl_null.push_back(seconds_of([&] {
       run_tool("/usr/bin/curl", {"-s", "-f", "-o", "/dev/null", "--cacert", ca, url});
     }));
@@ -110,8 +152,9 @@ void bench_download(const test::TempDir& dir, const std::string& digest) {
                {"-c", "curl -s -f --cacert '" + ca + "' '" + url + "' | openssl dgst -sha256"});
     }));
   }
-  std::printf("download and verify a 256 MiB package from loopback nginx (median of %d)\n", runs);
-  report("fetch_latest_from", median(ours));
+  std::printf("download, verify and write a 256 MiB package from loopback nginx (median of %d)\n",
+              runs);
+  report("stage_package", median(ours));
   report("curl -o /dev/null", median(curl_null));
   report("curl | openssl dgst", median(curl_hash));
   std::printf("  speed vs curl -o /dev/null: %.2f; vs curl | openssl dgst: %.2f\n",
@@ -128,6 +171,7 @@ int main() {
                      R"({"appId":"com.zelq.iptvplayer","sha256":")" + digest + "\"}");
     bench_verify(dir);
     bench_download(dir, digest);
+    bench_memory(dir);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark failed: %s\n", e.what());
     return 1;

@@ -12,13 +12,20 @@ namespace zelq::commands {
 
 namespace {
 
-// The shipped package, checked against the shipped manifest, in `place`.
+// The shipped package, copied into `place` while it is checked against the shipped manifest. A
+// damaged package is E_PAYLOAD even when the place cannot be made (E_WORKSPACE otherwise).
 result<StagedPackage> shipped_package(const AppHandle& app, const PackagePlace& place) {
   auto folder = paths::payload_dir(app);
   if (!folder) return std::unexpected(std::move(folder.error()));
-  auto bytes = payload::read_verified(*folder / "zelq-tv.ipk", *folder / "manifest.json");
-  if (!bytes) return std::unexpected(fail(FailureCode::E_PAYLOAD));
-  return place.write(*bytes, std::string(bundled_version), "bundled");
+  auto staged = place.create(std::string(bundled_version), "bundled");
+  bool written = true;
+  auto copied = payload::copy_verified(
+      *folder / "zelq-tv.ipk", *folder / "manifest.json",
+      [&](std::string_view piece) { return !staged || (written = staged->write(piece)); });
+  if (!written) return std::unexpected(fail(FailureCode::E_WORKSPACE));
+  if (!copied) return std::unexpected(fail(FailureCode::E_PAYLOAD));
+  if (!staged) return std::unexpected(fail(FailureCode::E_WORKSPACE));
+  return staged;
 }
 
 }  // namespace

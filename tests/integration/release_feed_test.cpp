@@ -33,6 +33,23 @@ class ReleaseFeedTest : public ::testing::Test {
     return test::run_to_end(std::move(op));
   }
 
+  // The verified manifest and the package as it was handed over piece by piece.
+  struct LatestRelease {
+    ReleaseManifest manifest;
+    std::string package;
+  };
+  std::expected<LatestRelease, FeedError> fetch_latest(const http::Client& with,
+                                                       const ReleaseFeed& from) {
+    auto received = std::make_shared<std::string>();
+    http::BodySink keep = [received](std::string_view piece) {
+      received->append(piece);
+      return true;
+    };
+    auto manifest = run(fetch_latest_from(with, from, std::move(keep)));
+    if (!manifest) return std::unexpected(manifest.error());
+    return LatestRelease{std::move(*manifest), *received};
+  }
+
   ReleaseFeed feed(std::string_view dir, std::string_view app = webos_app) const {
     return feed_at(host.host(), std::string(dir) + "/latest.json", app);
   }
@@ -57,7 +74,7 @@ class ReleaseFeedTest : public ::testing::Test {
 
 TEST_F(ReleaseFeedTest, GoodFeedGivesTheManifestAndTheExactBytes) {
   publish("/good", "/packages/zelq-2.0.1.ipk");
-  auto latest = run(fetch_latest_from(client, feed("/good")));
+  auto latest = fetch_latest(client, feed("/good"));
   ASSERT_TRUE(latest) << latest.error().message;
   EXPECT_EQ(latest->manifest.version, "2.0.1");
   EXPECT_EQ(latest->manifest.notes, "n");
@@ -91,7 +108,7 @@ TEST_F(ReleaseFeedTest, UpperCaseDigestAndRedirectsWithinHttpsAreFine) {
   host.put_signed(
       "/upper/latest.json",
       test::manifest_json("3", webos_app, host.url("/to-https/elsewhere/pkg.ipk"), upper));
-  auto latest = run(fetch_latest_from(client, feed("/upper")));
+  auto latest = fetch_latest(client, feed("/upper"));
   ASSERT_TRUE(latest) << latest.error().message;
   EXPECT_EQ(latest->package, package);
 }
@@ -140,7 +157,7 @@ TEST_F(ReleaseFeedTest, TransportFailuresAreHttpAndStopTheSequence) {
   };
   for (const Case& c : cases) {
     const auto before = host.requests().size();
-    auto latest = run(fetch_latest_from(client, c.feed));
+    auto latest = fetch_latest(client, c.feed);
     ASSERT_FALSE(latest) << c.name;
     EXPECT_EQ(latest.error().kind, Kind::Http) << c.name;
     EXPECT_NE(latest.error().message.find(c.message_part), std::string::npos)
@@ -190,7 +207,7 @@ TEST_F(ReleaseFeedTest, ADrippingBodyEndsAtTheOverallDeadline) {
   package = std::string(4 * 1024 * 1024, 'd');
   publish("/dripping", "/drip/zelq-2.0.1.ipk");
   const auto began = std::chrono::steady_clock::now();
-  auto latest = run(fetch_latest_from(strict, feed("/dripping")));
+  auto latest = fetch_latest(strict, feed("/dripping"));
   const auto took = std::chrono::steady_clock::now() - began;
   ASSERT_FALSE(latest);
   EXPECT_EQ(latest.error().kind, Kind::Http);
@@ -268,7 +285,7 @@ TEST_F(ReleaseFeedTest, ContentFailuresHaveTheirVariant) {
       {"/digest-mismatch", Kind::DigestMismatch},
   };
   for (const Case& c : cases) {
-    auto latest = run(fetch_latest_from(client, feed(c.dir)));
+    auto latest = fetch_latest(client, feed(c.dir));
     if (!c.expected) {
       EXPECT_TRUE(latest) << c.dir << ": " << (latest ? "" : to_string(latest.error().kind));
       continue;

@@ -65,7 +65,8 @@ Sha256Digest sha256(std::string_view data) {
   return sha256(std::as_bytes(std::span(data)));
 }
 
-std::expected<Sha256Digest, std::string> sha256_file(const std::filesystem::path& file) {
+std::expected<Sha256Digest, std::string> sha256_file(
+    const std::filesystem::path& file, const std::function<bool(std::string_view)>& also) {
   files::FilePtr in = files::open(file, "rb");
   if (!in) return std::unexpected(std::generic_category().message(errno));
   // 1 MiB: large enough for full hashing speed, small enough to stay in cache.
@@ -73,7 +74,10 @@ std::expected<Sha256Digest, std::string> sha256_file(const std::filesystem::path
   auto buffer = std::make_unique_for_overwrite<std::byte[]>(chunk);
   Sha256 hasher;
   std::size_t n = 0;
-  while ((n = std::fread(buffer.get(), 1, chunk, in.get())) > 0) hasher.update({buffer.get(), n});
+  while ((n = std::fread(buffer.get(), 1, chunk, in.get())) > 0) {
+    hasher.update({buffer.get(), n});
+    if (also && !also({reinterpret_cast<const char*>(buffer.get()), n})) break;
+  }
   if (std::ferror(in.get()) != 0) return std::unexpected(std::generic_category().message(errno));
   return hasher.finish();
 }

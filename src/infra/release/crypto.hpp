@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -38,8 +39,10 @@ class Sha256 {
 };
 
 // Streams the file through SHA-256 in fixed-size chunks; memory does not grow with the file.
+// Each chunk is also shown to `also` when given; it may stop the reading by returning false.
 // The failure is the file system's description.
-std::expected<Sha256Digest, std::string> sha256_file(const std::filesystem::path& file);
+std::expected<Sha256Digest, std::string> sha256_file(
+    const std::filesystem::path& file, const std::function<bool(std::string_view)>& also = {});
 
 // Ed25519 (RFC 8032) over `message`. False for a bad signature and for a key that is not a
 // valid curve point alike.

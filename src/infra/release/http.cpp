@@ -11,13 +11,12 @@
 #include <openssl/x509.h>
 
 #include "config/build_settings.hpp"
-#include "infra/runtime/blocking.hpp"
 #include "infra/os/memory_hint.hpp"
+#include "infra/runtime/blocking.hpp"
 
 namespace zelq::http {
 namespace {
 
-using Result = std::expected<std::string, std::string>;
 // Bodies from this size on are reserved in huge pages where the system has them.
 constexpr std::size_t large_body = std::size_t{4} << 20;
 
@@ -26,10 +25,12 @@ struct Transfer {
   std::size_t max_body;
   const std::atomic<bool>* stop;
   const ProgressListener* progress;
+  const BodySink* sink;
   const Timeouts* timeouts;
   std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
-  std::string body = {};
+  std::size_t received = 0;
   bool too_large = false;
+  bool refused = false;  // the sink did not take a piece
   bool started = false;
   std::optional<std::chrono::seconds> overdue = {};  // set when the overall deadline passed
 };
@@ -51,12 +52,6 @@ std::optional<std::size_t> announced_length(CURL* h) {
 void start(Transfer& t) {
   t.started = true;
   const auto length = announced_length(t.handle);
-  // The body is reserved once from the announced length, so a large package is not copied
-  // through a chain of reallocations.
-  if (length && *length > 0 && *length <= t.max_body) {
-    t.body.reserve(*length);
-    if (*length >= large_body) platform::advise_large_buffer(t.body.data(), t.body.capacity());
-  }
   if (t.progress->on_start) t.progress->on_start(length);
 }
 
@@ -64,11 +59,15 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
   if (!t->started) start(*t);
-  if (t->body.size() + n > t->max_body) {
+  if (t->received + n > t->max_body) {
     t->too_large = true;
     return 0;  // makes curl abort the transfer
   }
-  t->body.append(data, n);
+  if (!(*t->sink)(std::string_view(data, n))) {
+    t->refused = true;
+    return 0;
+  }
+  t->received += n;
   if (t->progress->on_chunk) t->progress->on_chunk(n);
   return n;
 }
@@ -101,8 +100,11 @@ CURLcode add_extra_ca(CURL*, void* ssl_ctx, void*) {
   return CURLE_OK;
 }
 
-Result perform(const std::string& url, std::size_t max_body, const std::atomic<bool>* stop,
-               const Timeouts& timeouts, const ProgressListener& progress) {
+std::expected<std::size_t, std::string> perform(const std::string& url, std::size_t max_body,
+                                                const std::atomic<bool>* stop,
+                                                const Timeouts& timeouts,
+                                                const ProgressListener& progress,
+                                                const BodySink& sink) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
   if (!handle) return std::unexpected(std::string("curl_easy_init failed"));
   CURL* h = handle.get();
@@ -110,6 +112,7 @@ Result perform(const std::string& url, std::size_t max_body, const std::atomic<b
              .max_body = max_body,
              .stop = stop,
              .progress = &progress,
+             .sink = &sink,
              .timeouts = &timeouts};
   char error[CURL_ERROR_SIZE] = {};
 
@@ -135,6 +138,7 @@ Result perform(const std::string& url, std::size_t max_body, const std::atomic<b
   if (!config::extra_ca_pem.empty()) curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
 
   const CURLcode code = curl_easy_perform(h);
+  if (t.refused) return std::unexpected(std::string("the body could not be kept"));
   if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
     return std::unexpected("Maximum file size exceeded: the body is larger than "
                            + std::to_string(max_body) + " bytes");
@@ -144,7 +148,7 @@ Result perform(const std::string& url, std::size_t max_body, const std::atomic<b
   if (code != CURLE_OK)
     return std::unexpected(std::string(error[0] != '\0' ? error : curl_easy_strerror(code)));
   if (!t.started) start(t);  // an empty body
-  return std::move(t.body);
+  return t.received;
 }
 
 }  // namespace
@@ -160,13 +164,37 @@ Client::Client(boost::asio::thread_pool::executor_type blocking, const std::atom
   global_init();
 }
 
-boost::asio::awaitable<Result> Client::get(std::string url, std::size_t max_body,
-                                           ProgressListener progress) const {
+boost::asio::awaitable<std::expected<std::size_t, std::string>> Client::get_to(
+    std::string url, std::size_t max_body, BodySink sink, ProgressListener progress) const {
   auto work = [url = std::move(url), max_body, stop = m_stop, timeouts = m_timeouts,
-               progress = std::move(progress)] {
-    return perform(url, max_body, stop, timeouts, progress);
+               progress = std::move(progress), sink = std::move(sink)] {
+    return perform(url, max_body, stop, timeouts, progress, sink);
   };
-  co_return co_await run_blocking<Result>(m_blocking, std::move(work));
+  co_return co_await run_blocking<std::expected<std::size_t, std::string>>(m_blocking,
+                                                                           std::move(work));
+}
+
+boost::asio::awaitable<std::expected<std::string, std::string>> Client::get(
+    std::string url, std::size_t max_body, ProgressListener progress) const {
+  // The body is reserved once from the announced length, so a large one is not copied through a
+  // chain of reallocations.
+  auto body = std::make_shared<std::string>();
+  ProgressListener reserving = progress;
+  reserving.on_start = [body, on_start =
+                                  std::move(progress.on_start)](std::optional<std::size_t> length) {
+    if (length && *length > 0) {
+      body->reserve(*length);
+      if (*length >= large_body) platform::advise_large_buffer(body->data(), body->capacity());
+    }
+    if (on_start) on_start(length);
+  };
+  BodySink keep = [body](std::string_view piece) {
+    body->append(piece);
+    return true;
+  };
+  auto got = co_await get_to(std::move(url), max_body, std::move(keep), std::move(reserving));
+  if (!got) co_return std::unexpected(std::move(got.error()));
+  co_return std::move(*body);
 }
 
 }  // namespace zelq::http

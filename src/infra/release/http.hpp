@@ -1,7 +1,8 @@
-// HTTPS GET of one resource, whole body in memory, on libcurl. Every transfer is HTTPS, also
-// after redirects; certificates are checked against the system store plus the build's extra
-// CA. A status from 400 to 599, a time-out (Timeouts) or an oversized body is a failure whose
-// text is the client's own description. The transfer runs on the blocking pool and is awaited.
+// HTTPS GET of one resource on libcurl, its body handed over piece by piece or kept whole. Every
+// transfer is HTTPS, also after redirects; certificates are checked against the system store plus
+// the build's extra CA. A status from 400 to 599, a time-out (Timeouts) or an oversized body is a
+// failure whose text is the client's own description. The transfer runs on the blocking pool and is
+// awaited.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -44,14 +46,24 @@ struct ProgressListener {
   std::function<void(std::size_t chunk)> on_chunk;
 };
 
+// Takes each piece of a body as it arrives, on the transfer's thread; false refuses it, which
+// ends the transfer.
+using BodySink = std::function<bool(std::string_view piece)>;
+
 class Client {
  public:
   // `stop`, when given, aborts transfers once set (the program is shutting down).
   explicit Client(boost::asio::thread_pool::executor_type blocking,
                   const std::atomic<bool>* stop = nullptr, Timeouts timeouts = {});
 
+  // The body, whole, in memory.
   boost::asio::awaitable<std::expected<std::string, std::string>> get(
       std::string url, std::size_t max_body, ProgressListener progress = {}) const;
+
+  // The body handed to `sink` piece by piece, never held whole; its length. A piece the sink
+  // refuses is a failure ("the body could not be kept").
+  boost::asio::awaitable<std::expected<std::size_t, std::string>> get_to(
+      std::string url, std::size_t max_body, BodySink sink, ProgressListener progress = {}) const;
 
   boost::asio::thread_pool::executor_type blocking_executor() const { return m_blocking; }
 

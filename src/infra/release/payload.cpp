@@ -2,9 +2,9 @@
 
 #include "domain/install_outcome.hpp"
 #include "domain/text.hpp"
-#include "infra/release/crypto.hpp"
-#include "infra/os/files.hpp"
 #include "infra/json.hpp"
+#include "infra/os/files.hpp"
+#include "infra/release/crypto.hpp"
 
 namespace zelq::payload {
 namespace {
@@ -25,7 +25,7 @@ std::expected<std::string, std::string> manifest_digest(const std::filesystem::p
 }  // namespace
 
 std::expected<bool, std::string> verify(const std::filesystem::path& package,
-                                                         const std::filesystem::path& manifest) {
+                                        const std::filesystem::path& manifest) {
   auto sha256 = manifest_digest(manifest);
   if (!sha256) return std::unexpected(sha256.error());
   auto digest = crypto::sha256_file(package);
@@ -33,15 +33,21 @@ std::expected<bool, std::string> verify(const std::filesystem::path& package,
   return crypto::digest_matches(*digest, *sha256);
 }
 
-std::expected<std::string, std::string> read_verified(const std::filesystem::path& package,
-                                                      const std::filesystem::path& manifest) {
+std::expected<void, std::string> copy_verified(const std::filesystem::path& package,
+                                               const std::filesystem::path& manifest,
+                                               const std::function<bool(std::string_view)>& sink) {
   auto sha256 = manifest_digest(manifest);
   if (!sha256) return std::unexpected(sha256.error());
-  auto bytes = files::read_all(package);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (!crypto::digest_matches(crypto::sha256(*bytes), *sha256))
+  bool refused = false;
+  auto digest = crypto::sha256_file(package, [&](std::string_view piece) {
+    refused = refused || !sink(piece);
+    return !refused;
+  });
+  if (refused) return std::unexpected(std::string("the copy could not be written"));
+  if (!digest) return std::unexpected(digest.error());
+  if (!crypto::digest_matches(*digest, *sha256))
     return std::unexpected(std::string("the package does not match its manifest"));
-  return bytes;
+  return {};
 }
 
 std::string shipped_samsung_version(const std::filesystem::path& samsung_dir) {

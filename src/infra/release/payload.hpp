@@ -3,7 +3,9 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace zelq::payload {
 
@@ -14,10 +16,13 @@ namespace zelq::payload {
 std::expected<bool, std::string> verify(const std::filesystem::path& package,
                                         const std::filesystem::path& manifest);
 
-// The package's bytes, read once and checked against `manifest` as `verify` does, so that what is
-// used is exactly what was checked. Any failure is an error (a mismatch included).
-std::expected<std::string, std::string> read_verified(const std::filesystem::path& package,
-                                                      const std::filesystem::path& manifest);
+// Streams the package into `sink` while hashing it, then checks the digest against `manifest`
+// as `verify` does: what the sink received is exactly what was checked, and it may be used only
+// when this succeeds. Any failure is an error (a mismatch, or the sink refusing a piece,
+// included).
+std::expected<void, std::string> copy_verified(const std::filesystem::path& package,
+                                               const std::filesystem::path& manifest,
+                                               const std::function<bool(std::string_view)>& sink);
 
 // The version of the shipped Samsung package: "version.txt" in `samsung_dir` without
 // surrounding white space, or "incluida" when that file is missing, unreadable or blank.

@@ -1,35 +1,52 @@
 #include "infra/release/stage_package.hpp"
 
-#include "infra/os/files.hpp"
+#include <memory>
 
 namespace zelq {
 
-result<StagedPackage> PackagePlace::write(std::string_view bytes, std::string version,
-                                          std::string source) const {
+bool StagedPackage::write(std::string_view piece) {
+  return owned_file && owned_file->write(piece).has_value();
+}
+
+result<StagedPackage> PackagePlace::create(std::string version, std::string source) const {
+  StagedPackage staged{.file = path, .version = std::move(version), .source = std::move(source)};
   if (file_name) {
     auto folder = OwnedPath::create(path, OwnedPath::Kind::Folder);
     if (!folder) return std::unexpected(fail(FailureCode::E_WORKSPACE));
-    // A new file in a folder of our own: nothing planted there is followed. It goes with the
-    // folder, also when writing it fails.
-    const std::filesystem::path file = path / *file_name;
-    if (!files::write_new(file, bytes)) return std::unexpected(fail(FailureCode::E_WORKSPACE));
-    return StagedPackage{file, std::move(version), std::move(source), std::move(*folder)};
+    staged.folder.emplace(std::move(*folder));
+    staged.file = path / *file_name;
   }
-  auto file = OwnedPath::create(path, OwnedPath::Kind::File);
-  if (!file || !file->write(bytes)) return std::unexpected(fail(FailureCode::E_WORKSPACE));
-  return StagedPackage{path, std::move(version), std::move(source), std::move(*file)};
+  auto file = OwnedPath::create(staged.file, OwnedPath::Kind::File);
+  if (!file) return std::unexpected(fail(FailureCode::E_WORKSPACE));
+  staged.owned_file.emplace(std::move(*file));
+  return staged;
 }
 
 boost::asio::awaitable<result<StagedPackage>> stage_package(const http::Client& client,
                                                             const update_feed::ReleaseFeed& feed,
                                                             PackagePlace place,
                                                             ShippedPackage shipped) {
-  auto latest = co_await update_feed::fetch_latest_from(client, feed);
-  if (latest) {
-    co_return place.write(latest->package, std::move(latest->manifest.version), "server");
+  auto manifest = co_await update_feed::fetch_manifest_from(client, feed);
+  if (!manifest) {
+    if (manifest.error().unreachable()) co_return shipped();
+    co_return std::unexpected(fail(FailureCode::E_FEED));  // the host answered, untrustworthy
   }
-  if (latest.error().unreachable()) co_return shipped();
-  co_return std::unexpected(fail(FailureCode::E_FEED));  // the host answered, untrustworthy
+  {
+    auto staged = place.create(manifest->version, "server");
+    if (!staged) co_return staged;
+    // Written on the transfer's thread; looked at here only after the transfer has ended.
+    auto written = std::make_shared<bool>(true);
+    http::BodySink into_file = [target = &*staged, written](std::string_view piece) {
+      return *written = target->write(piece);
+    };
+    auto downloaded =
+        co_await update_feed::download_package(client, *manifest, std::move(into_file));
+    if (!*written) co_return std::unexpected(fail(FailureCode::E_WORKSPACE));
+    if (downloaded) co_return staged;
+    if (!downloaded.error().unreachable())
+      co_return std::unexpected(fail(FailureCode::E_FEED));  // the digest did not match
+  }  // what was written is removed before the shipped copy takes its place
+  co_return shipped();
 }
 
 }  // namespace zelq

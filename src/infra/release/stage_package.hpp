@@ -1,13 +1,15 @@
 // Choosing the package an install hands to the tools, the same way for both brands: the newest
 // release from its feed when the release host answers with trustworthy content, the copy shipped
 // with the program when the host cannot be reached, and nothing (E_FEED) when the host answered
-// with anything untrustworthy.
+// with anything untrustworthy. A package is streamed into its place while it is hashed, never
+// held whole, and handed over only once its digest matched.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -18,25 +20,27 @@
 
 namespace zelq {
 
-// The package in hand until the install ends.
+// The package in hand until the install ends; what it owns is removed when it goes.
 struct StagedPackage {
-  std::filesystem::path file;  // what the tools are given
-  std::string version;         // the manifest's "version", or the shipped package's
-  std::string source;          // "server" or "bundled"
-  // The file or folder that holds it, removed (with the file) when this goes; none for a shipped
-  // package used where it is.
-  std::optional<OwnedPath> owned;
+  std::filesystem::path file;           // what the tools are given
+  std::string version;                  // the manifest's "version", or the shipped package's
+  std::string source;                   // "server" or "bundled"
+  std::optional<OwnedPath> folder;      // the folder of its own that holds the file, if any
+  std::optional<OwnedPath> owned_file;  // the file, when it was written here (goes first)
+
+  // Appends to the file while it is being written; false when that fails.
+  bool write(std::string_view piece);
 };
 
 // Where a package is written: a new file at `path`, or, with `file_name`, a new folder at `path`
-// holding that file. It is created exclusively and owned until the install ends.
+// holding that file. Created exclusively (nothing there is reused or followed) and owned until
+// the install ends.
 struct PackagePlace {
   std::filesystem::path path;
   std::optional<std::string> file_name = std::nullopt;
 
-  // Creates the place and writes `bytes` there; E_WORKSPACE when either fails.
-  result<StagedPackage> write(std::string_view bytes, std::string version,
-                              std::string source) const;
+  // The place, created with an empty file; E_WORKSPACE when it cannot be.
+  result<StagedPackage> create(std::string version, std::string source) const;
 };
 
 // The shipped copy, when the release host cannot be reached; its own failures are its own.

@@ -86,29 +86,39 @@ boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_manifest
                              feed.app_id);
 }
 
-boost::asio::awaitable<std::expected<LatestRelease, FeedError>> fetch_latest_from(
-    const http::Client& client, const ReleaseFeed& feed) {
-  auto manifest = co_await fetch_manifest_from(client, feed);
-  if (!manifest) co_return std::unexpected(manifest.error());
-  auto package = co_await client.get(manifest->url, http::package_cap);
+boost::asio::awaitable<std::expected<void, FeedError>> download_package(
+    const http::Client& client, const ReleaseManifest& manifest, http::BodySink sink) {
+  // Hashed on the transfer's thread as the pieces pass; the hasher is read here only after the
+  // transfer has ended.
+  auto hasher = std::make_shared<crypto::Sha256>();
+  http::BodySink hashing = [hasher, sink = std::move(sink)](std::string_view piece) {
+    hasher->update(piece);
+    return sink(piece);
+  };
+  auto package = co_await client.get_to(manifest.url, http::package_cap, std::move(hashing));
   if (!package) co_return std::unexpected(FeedError{Kind::Http, package.error()});
-  // Hashing the package after it arrived measured as fast as hashing it while it arrived,
-  // on the same thread or another one: the transfer keeps the cores busy either way.
-  if (auto checked = verify_package(*package, *manifest); !checked)
-    co_return std::unexpected(checked.error());
-  co_return LatestRelease{std::move(*manifest), std::move(*package)};
+  co_return check_digest(hasher->finish(), manifest);
 }
 
-boost::asio::awaitable<std::expected<LatestRelease, FeedError>> fetch_latest(
-    const http::Client& client) {
-  co_return co_await fetch_latest_from(client, WEBOS_FEED);
+boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_latest_from(
+    const http::Client& client, const ReleaseFeed& feed, http::BodySink sink) {
+  auto manifest = co_await fetch_manifest_from(client, feed);
+  if (!manifest) co_return std::unexpected(manifest.error());
+  auto package = co_await download_package(client, *manifest, std::move(sink));
+  if (!package) co_return std::unexpected(package.error());
+  co_return std::move(*manifest);
+}
+
+std::expected<void, FeedError> check_digest(const crypto::Sha256Digest& digest,
+                                            const ReleaseManifest& manifest) {
+  if (!crypto::digest_matches(digest, manifest.sha256))
+    return std::unexpected(error(Kind::DigestMismatch));
+  return {};
 }
 
 std::expected<void, FeedError> verify_package(std::string_view package,
                                               const ReleaseManifest& manifest) {
-  if (!crypto::digest_matches(crypto::sha256(package), manifest.sha256))
-    return std::unexpected(error(Kind::DigestMismatch));
-  return {};
+  return check_digest(crypto::sha256(package), manifest);
 }
 
 }  // namespace zelq::update_feed

@@ -9,6 +9,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "config/build_settings.hpp"
+#include "infra/release/crypto.hpp"
 #include "infra/release/http.hpp"
 
 namespace zelq::update_feed {
@@ -25,7 +26,6 @@ extern const ReleaseFeed SAMSUNG_FEED;
 
 // The feed descriptor for a manifest at https://`host``path`.
 ReleaseFeed feed_at(std::string_view host, std::string_view path, std::string_view app_id);
-
 
 struct ReleaseManifest {
   std::string version;  // opaque text, compared only for equality
@@ -61,21 +61,23 @@ std::expected<ReleaseManifest, FeedError> parse_signed_for(std::string_view mani
 boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_manifest_from(
     const http::Client& client, const ReleaseFeed& feed);
 
-struct LatestRelease {
-  ReleaseManifest manifest;
-  std::string package;  // exactly the bytes whose SHA-256 the signed manifest names
-};
+// The package of a verified manifest, handed to `sink` piece by piece while it is hashed, never
+// held whole. Success only when the SHA-256 of everything handed over is the manifest's: nothing
+// may use those pieces before (a mismatch is DigestMismatch). A piece the sink refuses ends the
+// download as Http; the caller knows why.
+boost::asio::awaitable<std::expected<void, FeedError>> download_package(
+    const http::Client& client, const ReleaseManifest& manifest, http::BodySink sink);
 
-// The verified manifest and its package; a digest mismatch drops the bytes.
-boost::asio::awaitable<std::expected<LatestRelease, FeedError>> fetch_latest_from(
-    const http::Client& client, const ReleaseFeed& feed);
+// fetch_manifest_from, then download_package of its package.
+boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_latest_from(
+    const http::Client& client, const ReleaseFeed& feed, http::BodySink sink);
 
-// fetch_latest_from(WEBOS_FEED).
-boost::asio::awaitable<std::expected<LatestRelease, FeedError>> fetch_latest(
-    const http::Client& client);
+// Success when `digest` is the manifest's "sha256" (letter case aside), else DigestMismatch.
+std::expected<void, FeedError> check_digest(const crypto::Sha256Digest& digest,
+                                            const ReleaseManifest& manifest);
 
-// Success when the SHA-256 of `package` is the manifest's "sha256" (letter case aside).
+// check_digest of the SHA-256 of `package`.
 std::expected<void, FeedError> verify_package(std::string_view package,
-                                          const ReleaseManifest& manifest);
+                                              const ReleaseManifest& manifest);
 
 }  // namespace zelq::update_feed
