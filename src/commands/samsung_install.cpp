@@ -23,7 +23,8 @@ result<StagedPackage> shipped_package(const fs::path& folder) {
   const fs::path package = folder / samsung_package_name;
   std::error_code ec;
   if (!fs::exists(package, ec)) return std::unexpected(fail(FailureCode::E_PAYLOAD));
-  return StagedPackage{package, payload::shipped_samsung_version(folder), "bundled", std::nullopt};
+  return StagedPackage{
+      .file = package, .version = payload::shipped_samsung_version(folder), .source = "bundled"};
 }
 
 }  // namespace
