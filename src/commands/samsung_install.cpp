@@ -23,8 +23,11 @@ result<StagedPackage> shipped_package(const fs::path& folder) {
   const fs::path package = folder / samsung_package_name;
   std::error_code ec;
   if (!fs::exists(package, ec)) return std::unexpected(fail(FailureCode::E_PAYLOAD));
-  return StagedPackage{
-      .file = package, .version = payload::shipped_samsung_version(folder), .source = "bundled"};
+  StagedPackage staged;
+  staged.file = package;
+  staged.version = payload::shipped_samsung_version(folder);
+  staged.source = "bundled";
+  return staged;
 }
 
 }  // namespace

@@ -9,7 +9,10 @@ bool StagedPackage::write(std::string_view piece) {
 }
 
 result<StagedPackage> PackagePlace::create(std::string version, std::string source) const {
-  StagedPackage staged{.file = path, .version = std::move(version), .source = std::move(source)};
+  StagedPackage staged;
+  staged.file = path;
+  staged.version = std::move(version);
+  staged.source = std::move(source);
   if (file_name) {
     auto folder = OwnedPath::create(path, OwnedPath::Kind::Folder);
     if (!folder) return std::unexpected(fail(FailureCode::E_WORKSPACE));
