@@ -32,7 +32,9 @@ if(ZELQ_TESTBED_SETTINGS)
 endif()
 
 if(ZELQ_RELEASE_HOST STREQUAL "")
-  message(FATAL_ERROR "ZELQ_RELEASE_HOST is not set (or configure with -DZELQ_TESTBED_SETTINGS=ON)")
+  message(FATAL_ERROR "ZELQ_RELEASE_HOST is not set: configure with a preset (`cmake --preset "
+                      "debug` builds against the testbed), or name the release host and keys (see "
+                      "README.md, Build settings)")
 endif()
 if(NOT ZELQ_FEED_VERIFY_KEY MATCHES "^[0-9a-fA-F]+$")
   message(FATAL_ERROR "ZELQ_FEED_VERIFY_KEY must be 64 hexadecimal digits")
