@@ -1,6 +1,7 @@
 // Fails when a shipped LG webOS tool cannot start from the pruned runtime folder: runs each with
-// --version and --help, as the program runs them (this Node, the same flags), with a throw-away
-// home folder (the tools create their settings folder there) and no network use.
+// --version and --help, as the program runs them (this Node, the same flags, this environment),
+// with a throw-away home folder (the tools create their settings folder there). Neither option
+// makes the tools use the network.
 //
 //   <runtime>/node check-tools.mjs --runtime DIR --work DIR TOOL...
 import { spawnSync } from 'node:child_process';
@@ -22,7 +23,7 @@ const home = path.resolve(values.work);
 fs.rmSync(home, { recursive: true, force: true });
 fs.mkdirSync(home, { recursive: true });
 
-const env = { PATH: process.env.PATH ?? '', HOME: home, APPDATA: home, USERPROFILE: home };
+const env = { ...process.env, HOME: home, APPDATA: home, USERPROFILE: home };
 const failures = [];
 for (const tool of tools) {
   const script = path.join(cli, 'bin', `${tool}.js`);
