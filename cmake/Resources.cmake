@@ -1,9 +1,9 @@
 # The resource folder as it ships, assembled in the build folder beside the executables:
-#   resources/runtime/node                          the Node of this build machine (symbols stripped on Linux)
-#   resources/runtime/node_modules/                 of the LG webOS tools from the committed lockfile,
-#                                                   only the files the four tools the program runs load
-#   resources/payload/zelq-tv.ipk, manifest.json    the sample webOS application, packaged here
-#   resources/samsung/                              the maker's Samsung tool (ZELQ_SAMSUNG_DIR)
+#   resources/runtime/node                        the Node of this build machine (Linux: stripped)
+#   resources/runtime/node_modules/               of the LG webOS tools from the committed lockfile,
+#                                                 only what the four tools the program runs load
+#   resources/payload/zelq-tv.ipk, manifest.json  the sample webOS application, packaged here
+#   resources/samsung/                            the maker's Samsung tool (ZELQ_SAMSUNG_DIR)
 option(ZELQ_ASSEMBLE_RESOURCES "Assemble the shipped resource folder (needs npm)" ON)
 set(ZELQ_SAMSUNG_DIR "" CACHE PATH
     "Folder with apps2samsung-cli-x64, VADIZIVUZadado.wgt and version.txt to ship; none when empty")

@@ -58,7 +58,8 @@ for (const name of fs.readdirSync(values.trace).filter((n) => n.endsWith('.jsonl
       const pruned = entry.resolved ? relative(entry.resolved) : null;
       const whole = resolveIn(full, entry.from, entry.request);
       if (whole !== pruned) {
-        misses.add(`require('${entry.request}') from ${relative(entry.from)}: ${pruned ?? 'fails'} here, ${whole ?? 'fails'} in the full install`);
+        misses.add(`require('${entry.request}') from ${relative(entry.from)}: ` +
+                   `${pruned ?? 'fails'} here, ${whole ?? 'fails'} in the full install`);
       }
       if (pruned) touched.add(pruned);
       continue;
@@ -79,7 +80,8 @@ for (const name of fs.readdirSync(values.trace).filter((n) => n.endsWith('.jsonl
 for (const [run, count] of [...runs].sort()) console.log(`check-trace: ${count} x ${run}`);
 console.log(`check-trace: ${records} records, ${touched.size} shipped files used`);
 if (misses.size > 0) {
-  console.error(`check-trace: the pruned folder differs where the tools looked:\n${[...misses].sort().join('\n')}`);
+  const lines = [...misses].sort().join('\n');
+  console.error(`check-trace: the pruned folder differs where the tools looked:\n${lines}`);
   process.exit(1);
 }
 console.log('check-trace: nothing the tools looked for is missing');

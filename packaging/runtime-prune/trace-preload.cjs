@@ -54,7 +54,10 @@ if (dir) {
     }
     fs[name] = wrapped;
   }
-  for (const name of ['access', 'lstat', 'open', 'opendir', 'readFile', 'readdir', 'realpath', 'stat']) {
+  const promiseCalls = [
+    'access', 'lstat', 'open', 'opendir', 'readFile', 'readdir', 'realpath', 'stat',
+  ];
+  for (const name of promiseCalls) {
     const original = fs.promises[name];
     fs.promises[name] = function (target, ...rest) {
       if (typeof target === 'string') record({ op: name, path: path.resolve(target) });
