@@ -1,8 +1,9 @@
 # The resource folder as it ships, assembled in the build folder beside the executables:
-#   resources/runtime/node                          the Node of this build machine
-#   resources/runtime/node_modules/@webos-tools/cli the LG webOS tools, from the committed lockfile
-#   resources/payload/zelq-tv.ipk, manifest.json    the sample webOS application, packaged here
-#   resources/samsung/                              the maker's Samsung tool (ZELQ_SAMSUNG_DIR)
+#   resources/runtime/node                        the Node of this build machine (Linux: stripped)
+#   resources/runtime/node_modules/               of the LG webOS tools from the committed lockfile,
+#                                                 only what the four tools the program runs load
+#   resources/payload/zelq-tv.ipk, manifest.json  the sample webOS application, packaged here
+#   resources/samsung/                            the maker's Samsung tool (ZELQ_SAMSUNG_DIR)
 option(ZELQ_ASSEMBLE_RESOURCES "Assemble the shipped resource folder (needs npm)" ON)
 set(ZELQ_SAMSUNG_DIR "" CACHE PATH
     "Folder with apps2samsung-cli-x64, VADIZIVUZadado.wgt and version.txt to ship; none when empty")
@@ -16,39 +17,93 @@ find_program(NPM_EXECUTABLE npm REQUIRED)
 file(REAL_PATH "${ZELQ_NODE_EXE}" _node)
 set(ZELQ_RESOURCES_DIR "${PROJECT_BINARY_DIR}/resources")
 set(_runtime "${ZELQ_RESOURCES_DIR}/runtime")
+# The only LG tools the program runs (src/infra/lg): just the files these load or read ship.
+set(_lg_tools ares-setup-device ares-novacom ares-install ares-launch)
+# Build-only: the whole install of the committed lockfile (ares-package makes the payload from
+# it and the shipped files are taken from it), and the tool that finds what the four load.
+set(_full "${PROJECT_BINARY_DIR}/webos-tools-full")
+set(_full_marker "${_full}/node_modules/@webos-tools/cli/bin/ares-package.js")
+set(_prune_src "${PROJECT_SOURCE_DIR}/packaging/runtime-prune")
+set(_prune "${PROJECT_BINARY_DIR}/runtime-prune")
+set(_prune_marker "${_prune}/node_modules/@vercel/nft/package.json")
 set(_cli_marker "${_runtime}/node_modules/@webos-tools/cli/bin/ares-install.js")
+set(_check_stamp "${PROJECT_BINARY_DIR}/runtime-check.stamp")
 
 add_custom_command(
-  OUTPUT "${_cli_marker}"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${_runtime}"
+  OUTPUT "${_full_marker}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${_full}"
   COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/packaging/runtime/package.json"
-          "${PROJECT_SOURCE_DIR}/packaging/runtime/package-lock.json" "${_runtime}/"
+          "${PROJECT_SOURCE_DIR}/packaging/runtime/package-lock.json" "${_full}/"
   # The package's install script only changes file modes; its native add-ons are optional.
   COMMAND ${NPM_EXECUTABLE} ci --ignore-scripts --no-audit --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E touch "${_cli_marker}"
-  WORKING_DIRECTORY "${_runtime}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${_full_marker}"
+  WORKING_DIRECTORY "${_full}"
   DEPENDS "${PROJECT_SOURCE_DIR}/packaging/runtime/package-lock.json"
   COMMENT "Installing the LG webOS tools"
   VERBATIM)
 add_custom_command(
+  OUTPUT "${_prune_marker}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${_prune}"
+  COMMAND ${CMAKE_COMMAND} -E copy "${_prune_src}/package.json" "${_prune_src}/package-lock.json"
+          "${_prune}/"
+  COMMAND ${NPM_EXECUTABLE} ci --ignore-scripts --no-audit --no-fund --loglevel=error
+  COMMAND ${CMAKE_COMMAND} -E touch "${_prune_marker}"
+  WORKING_DIRECTORY "${_prune}"
+  DEPENDS "${_prune_src}/package-lock.json"
+  COMMENT "Installing the runtime pruning tool"
+  VERBATIM)
+add_custom_command(
+  OUTPUT "${_cli_marker}"
+  # An older build left the whole install here, with npm's files beside it.
+  COMMAND ${CMAKE_COMMAND} -E rm -rf "${_runtime}/node_modules" "${_runtime}/package.json"
+          "${_runtime}/package-lock.json"
+  # Beside its node_modules, so that the script finds its imports.
+  COMMAND ${CMAKE_COMMAND} -E copy "${_prune_src}/prune-runtime.mjs" "${_prune}/"
+  COMMAND "${_node}" "${_prune}/prune-runtime.mjs" --full "${_full}" --out "${_runtime}"
+          --list "${PROJECT_BINARY_DIR}/runtime-files.txt" ${_lg_tools}
+  COMMAND ${CMAKE_COMMAND} -E touch "${_cli_marker}"
+  DEPENDS "${_full_marker}" "${_prune_marker}" "${_prune_src}/prune-runtime.mjs"
+  COMMENT "Selecting the files the LG webOS tools load"
+  VERBATIM)
+
+# Symbols and debug sections of the build machine's Node serve only debuggers and profilers;
+# the dynamic symbols that native add-ons link against stay. Not on macOS, where stripping would
+# break the binary's signature, nor on Windows, whose symbols live apart from node.exe.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_STRIP)
+  set(_copy_node ${CMAKE_STRIP} --strip-all -o "${_runtime}/node" "${_node}")
+else()
+  set(_copy_node ${CMAKE_COMMAND} -E copy "${_node}" "${_runtime}/node")
+endif()
+add_custom_command(
   OUTPUT "${_runtime}/node"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${_runtime}"
-  COMMAND ${CMAKE_COMMAND} -E copy "${_node}" "${_runtime}/node"
+  COMMAND ${_copy_node}
   DEPENDS "${_node}"
   COMMENT "Copying Node"
+  VERBATIM)
+
+# The build fails when a shipped tool cannot start from what ships.
+add_custom_command(
+  OUTPUT "${_check_stamp}"
+  COMMAND "${_runtime}/node" "${_prune_src}/check-tools.mjs" --runtime "${_runtime}"
+          --work "${PROJECT_BINARY_DIR}/runtime-check-home" ${_lg_tools}
+  COMMAND ${CMAKE_COMMAND} -E touch "${_check_stamp}"
+  DEPENDS "${_cli_marker}" "${_runtime}/node" "${_prune_src}/check-tools.mjs"
+  COMMENT "Starting each shipped LG webOS tool"
   VERBATIM)
 
 file(GLOB _sample_app CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/sample-app/*")
 add_custom_command(
   OUTPUT "${ZELQ_RESOURCES_DIR}/payload/zelq-tv.ipk" "${ZELQ_RESOURCES_DIR}/payload/manifest.json"
-  COMMAND ${CMAKE_COMMAND} "-DNODE=${_runtime}/node" "-DCLI=${_runtime}/node_modules/@webos-tools/cli"
+  COMMAND ${CMAKE_COMMAND} "-DNODE=${_runtime}/node" "-DCLI=${_full}/node_modules/@webos-tools/cli"
           "-DAPP=${PROJECT_SOURCE_DIR}/packaging/sample-app" "-DWORK=${PROJECT_BINARY_DIR}/payload-build"
           "-DOUT=${ZELQ_RESOURCES_DIR}/payload" -P "${PROJECT_SOURCE_DIR}/cmake/MakePayload.cmake"
-  DEPENDS "${_cli_marker}" "${_runtime}/node" ${_sample_app} "${PROJECT_SOURCE_DIR}/cmake/MakePayload.cmake"
+  DEPENDS "${_full_marker}" "${_runtime}/node" ${_sample_app} "${PROJECT_SOURCE_DIR}/cmake/MakePayload.cmake"
   COMMENT "Packaging the shipped webOS application"
   VERBATIM)
 
-set(_resource_outputs "${_cli_marker}" "${_runtime}/node" "${ZELQ_RESOURCES_DIR}/payload/zelq-tv.ipk")
+set(_resource_outputs "${_cli_marker}" "${_runtime}/node" "${_check_stamp}"
+    "${ZELQ_RESOURCES_DIR}/payload/zelq-tv.ipk")
 if(NOT ZELQ_SAMSUNG_DIR STREQUAL "")
   file(GLOB _samsung CONFIGURE_DEPENDS "${ZELQ_SAMSUNG_DIR}/*")
   add_custom_command(
