@@ -8,7 +8,9 @@
 # Usage (as root): scripts/check-debian-node.sh [STAGE...], each STAGE a stage_* function below
 # (all of them when none is named): page, the page's npm ci from the lockfile, types, unit tests,
 # build and browser tests, on a copy of ui/ so that the checkout's node_modules stay the machine
-# Node's.
+# Node's; e2e, a build of its own (build/debian-node, without the window) whose resource folder
+# ships Debian's Node and LG's webOS tools installed by Debian's npm, and the e2e suite run with
+# them against the simulated LG television.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -97,8 +99,18 @@ stage_page() {
   step in_page npm run --silent test:browser
 }
 
+# shellcheck disable=SC2317 # stages are called by name
+stage_e2e() {
+  local build=$repo/build/debian-node
+  step with_debian_node cmake --preset debug -B "$build" -DZELQ_BUILD_APP=OFF -DZELQ_BUILD_BENCH=OFF \
+    -DZELQ_NODE_EXE=NOTFOUND -DNPM_EXECUTABLE=NOTFOUND >/dev/null
+  step with_debian_node cmake --build "$build" -j "$(nproc)" --target zelq-headless zelq_e2e_tests zelq_resources
+  echo "the shipped runtime/node: $("$build/resources/runtime/node" --version 2>/dev/null || with_debian_node "$build/resources/runtime/node" --version)"
+  step with_debian_node ctest --test-dir "$build" -L e2e --output-on-failure
+}
+
 stages=("$@")
-[ "${#stages[@]}" -gt 0 ] || stages=(page)
+[ "${#stages[@]}" -gt 0 ] || stages=(page e2e)
 for stage in "${stages[@]}"; do
   declare -F "stage_$stage" >/dev/null || { echo "no stage named $stage" >&2; exit 2; }
 done
