@@ -5,6 +5,7 @@
 //    hashed, digest) of a 256 MiB package from the loopback nginx vs `curl -o /dev/null` on the
 //    same URL, and vs `curl | openssl dgst`, which like us both downloads and hashes;
 //  - the peak RSS of staging a 16 MiB and a 256 MiB package: it must not grow with the size.
+// ZELQ_BENCH_DOWNLOAD_ONLY=1 runs the download comparison alone.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -169,9 +170,9 @@ int main() {
     const std::string digest = write_random_file(dir / "zelq-tv.ipk", file_size);
     test::write_file(dir / "manifest.json",
                      R"({"appId":"com.zelq.iptvplayer","sha256":")" + digest + "\"}");
-    bench_verify(dir);
+    if (!std::getenv("ZELQ_BENCH_DOWNLOAD_ONLY")) bench_verify(dir);
     bench_download(dir, digest);
-    bench_memory(dir);
+    if (!std::getenv("ZELQ_BENCH_DOWNLOAD_ONLY")) bench_memory(dir);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark failed: %s\n", e.what());
     return 1;

@@ -22,7 +22,8 @@ result<StagedPackage> shipped_package(const AppHandle& app, const PackagePlace& 
   auto copied = payload::copy_verified(
       *folder / "zelq-tv.ipk", *folder / "manifest.json",
       [&](std::string_view piece) { return !staged || (written = staged->write(piece)); });
-  if (!written) return std::unexpected(fail(FailureCode::E_WORKSPACE));
+  if (!written || (staged && !staged->flush()))
+    return std::unexpected(fail(FailureCode::E_WORKSPACE));
   if (!copied) return std::unexpected(fail(FailureCode::E_PAYLOAD));
   if (!staged) return std::unexpected(fail(FailureCode::E_WORKSPACE));
   return staged;

@@ -4,8 +4,20 @@
 
 namespace zelq {
 
+namespace {
+constexpr std::size_t write_size = std::size_t{1} << 20;
+}
+
 bool StagedPackage::write(std::string_view piece) {
-  return owned_file && owned_file->write(piece).has_value();
+  if (pending.capacity() < write_size) pending.reserve(write_size);
+  pending.append(piece);
+  return pending.size() < write_size || flush();
+}
+
+bool StagedPackage::flush() {
+  const bool ok = owned_file && owned_file->write(pending).has_value();
+  pending.clear();
+  return ok;
 }
 
 result<StagedPackage> PackagePlace::create(std::string version, std::string source) const {
@@ -44,7 +56,7 @@ boost::asio::awaitable<result<StagedPackage>> stage_package(const http::Client& 
     };
     auto downloaded =
         co_await update_feed::download_package(client, *manifest, std::move(into_file));
-    if (!*written) co_return std::unexpected(fail(FailureCode::E_WORKSPACE));
+    if (!*written || !staged->flush()) co_return std::unexpected(fail(FailureCode::E_WORKSPACE));
     if (downloaded) co_return staged;
     if (!downloaded.error().unreachable())
       co_return std::unexpected(fail(FailureCode::E_FEED));  // the digest did not match

@@ -27,9 +27,13 @@ struct StagedPackage {
   std::string source;                   // "server" or "bundled"
   std::optional<OwnedPath> folder;      // the folder of its own that holds the file, if any
   std::optional<OwnedPath> owned_file;  // the file, when it was written here (goes first)
+  std::string pending;                  // written but not yet out
 
-  // Appends to the file while it is being written; false when that fails.
+  // Appends to the file while it is being written, through a buffer (a download comes in pieces
+  // of a TLS record, and a write of each costs more than the copy); false when writing fails.
   bool write(std::string_view piece);
+  // Writes out what the buffer still holds; false when that fails.
+  bool flush();
 };
 
 // Where a package is written: a new file at `path`, or, with `file_name`, a new folder at `path`
