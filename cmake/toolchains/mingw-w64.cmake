@@ -13,7 +13,7 @@
 # - find_package(OpenSSL): CMake's FindOpenSSL with OPENSSL_USE_STATIC_LIBS, whose OpenSSL::SSL
 #   and OpenSSL::Crypto also link ws2_32 and crypt32.
 # - find_package(CURL): curl's own CURLConfig.cmake; CURL::libcurl carries CURL_STATICLIB and
-#   links OpenSSL, zlib, ws2_32, bcrypt, advapi32 and crypt32.
+#   links OpenSSL, zlib, ws2_32, winmm, bcrypt, advapi32 and crypt32.
 # - find_package(LibArchive): CMake's FindLibArchive, wrapped by mingw-w64/FindLibArchive.cmake
 #   (appended to CMAKE_MODULE_PATH here) so LibArchive::LibArchive also carries LIBARCHIVE_STATIC
 #   and links zlib and bcrypt. A project must append to CMAKE_MODULE_PATH, not overwrite it.
