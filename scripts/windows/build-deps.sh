@@ -185,7 +185,8 @@ write_header_package() {  # name version target [aliases...]
     echo "foreach(component IN LISTS ${name}_FIND_COMPONENTS)"
     echo "  if(NOT component STREQUAL \"headers\")"
     echo "    set(${name}_FOUND FALSE)"
-    echo "    set(${name}_NOT_FOUND_MESSAGE \"only the headers of $name are built for Windows, not \${component}\")"
+    echo "    set(${name}_NOT_FOUND_MESSAGE"
+    echo "        \"only the headers of $name are built for Windows, not \${component}\")"
     echo "  endif()"
     echo "endforeach()"
   } >"$dir/${name}Config.cmake"
@@ -226,7 +227,7 @@ cmake_project libarchive "$source_dir" "${libarchive_options[@]}"
 # search for "archive" would find first.
 quietly libarchive cmake --build "$work/build-libarchive" -j "$jobs" --target archive_static
 install -D -m 644 "$work/build-libarchive/libarchive/libarchive_static.a" "$dest/lib/libarchive.a"
-install -m 644 "$source_dir/libarchive/archive.h" "$source_dir/libarchive/archive_entry.h" "$dest/include"
+install -m 644 "$source_dir"/libarchive/archive{,_entry}.h "$dest/include"
 sed 's/-lBcrypt/-lbcrypt/' "$work/build-libarchive/build/pkgconfig/libarchive.pc" \
   >"$dest/lib/pkgconfig/libarchive.pc"
 

@@ -23,7 +23,8 @@ zelq_wine_ready() {
       rm -rf "$WINEPREFIX"
       # No display for wineboot: it would open its "updating the configuration" window.
       # Without 32-bit Wine it reports that syswow64\rundll32.exe cannot start; that is harmless.
-      if ! DISPLAY= WAYLAND_DISPLAY= wineboot --init >"$log" 2>&1 9>&- || ! wineserver -w >>"$log" 2>&1; then
+      if ! DISPLAY= WAYLAND_DISPLAY= wineboot --init >"$log" 2>&1 9>&- ||
+        ! wineserver -w >>"$log" 2>&1; then
         echo "Could not make the Wine prefix $WINEPREFIX:" >&2
         cat "$log" >&2
         return 1

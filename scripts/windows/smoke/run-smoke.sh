@@ -24,7 +24,8 @@ if ! { cmake -G Ninja -S "$here" -B "$build" --toolchain "$repo/cmake/toolchains
 fi
 # Each test's name and time, and what the programs printed to show their work.
 if ctest --test-dir "$build" -V -j "$jobs" >"$build/ctest.log" 2>&1; then
-  grep -E 'Test +#|^[0-9]+: (hello|refused|libcurl|trusted|[0-9]+-byte|[a-z_]+\.exe:)|tests passed' "$build/ctest.log"
+  shown='hello|refused|libcurl|trusted|[0-9]+-byte|[a-z_]+\.exe:'
+  grep -E "Test +#|^[0-9]+: ($shown)|tests passed" "$build/ctest.log"
 else
   cat "$build/ctest.log" >&2
   echo "The smoke test failed" >&2

@@ -21,9 +21,11 @@ start() {
   cd "$dir"
   local ec=(-newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes)
   openssl req -x509 "${ec[@]}" -keyout ca.key -out ca.pem -days 1 -subj "/CN=ZELQ smoke test CA" \
-    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
+    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
+    2>/dev/null
   openssl req "${ec[@]}" -keyout server.key -out server.csr -subj "/CN=127.0.0.1" 2>/dev/null
-  printf '%s\n' subjectAltName=IP:127.0.0.1 extendedKeyUsage=serverAuth basicConstraints=CA:FALSE >server.ext
+  printf '%s\n' subjectAltName=IP:127.0.0.1 extendedKeyUsage=serverAuth basicConstraints=CA:FALSE \
+    >server.ext
   openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 \
     -extfile server.ext -out server.pem 2>/dev/null
   echo "hello over TLS from nginx" >root/hello.txt
