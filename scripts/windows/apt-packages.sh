@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the Windows cross-build needs, and a deb-src entry so that the
+# sources of OpenSSL, curl and libarchive can be fetched with `apt-get source`.
+# Idempotent: nothing is installed or updated when everything is present. Root or sudo.
+set -euo pipefail
+
+packages=(
+  # the cross compiler with the posix thread model (std::thread, std::mutex), and Wine to run
+  # what it builds
+  g++-mingw-w64-x86-64-posix wine wine64
+  # the one MinGW library Debian ships; the others are built from Debian's sources
+  libz-mingw-w64-dev
+  # building those sources
+  dpkg-dev cmake ninja-build make perl googletest
+  # header-only libraries shared with the native build
+  libboost1.81-dev nlohmann-json3-dev
+  # the smoke test's server and throw-away CA
+  nginx-light openssl
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+# Source entries mirroring the binary ones of the machine's Debian archive, in a file of our own:
+# the machine's own source lists stay untouched.
+src_list=/etc/apt/sources.list.d/zelq-deb-src.sources
+need_update=false
+if [ ! -f "$src_list" ] && ! apt-get source --print-uris -qq openssl >/dev/null 2>&1; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
+  else
+    # one-line format: turn every "deb URI SUITE COMPONENTS" into a deb822 stanza
+    awk '$1 == "deb" { i = 2; opts = "";
+                       if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+                       printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:", $i, $(i + 1);
+                       for (j = i + 2; j <= NF; j++) printf " %s", $j; printf "\n\n" }' \
+      /etc/apt/sources.list
+  fi | "${sudo_cmd[@]}" tee "$src_list" >/dev/null
+  need_update=true
+fi
+
+if $need_update || [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+fi
+if [ "${#missing[@]}" -gt 0 ]; then
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

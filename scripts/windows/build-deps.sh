@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# Builds the static Windows (x86_64-w64-mingw32) libraries that cmake/toolchains/mingw-w64.cmake
+# links: OpenSSL 3, curl (OpenSSL backend) and libarchive from Debian's source packages, GoogleTest
+# and GoogleMock from Debian's googletest, and links to Debian's Boost and nlohmann/json headers.
+# They go into ZELQ_WINDOWS_DEPS, default ${XDG_CACHE_HOME:-$HOME/.cache}/zelq-windows-deps,
+# outside the checkout.
+#
+#   build-deps.sh          builds when what the folder was built from changed, else reuses it
+#   build-deps.sh --check  also runs the smoke test (scripts/windows/smoke) on a reused folder
+#
+# A new folder is built in a temporary place and must pass the smoke test before it replaces the
+# old one. The build trees go away with the temporary place.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+started=$(date +%s)
+
+check=false
+case "${1:-}" in
+  --check) check=true ;;
+  "") ;;
+  *) echo "usage: $0 [--check]" >&2; exit 2 ;;
+esac
+
+prefix="${ZELQ_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zelq-windows-deps}"
+prefix="${prefix%/}"
+jobs=$(($(nproc) < 2 ? $(nproc) : 2))
+triple=x86_64-w64-mingw32
+toolchain="$repo/cmake/toolchains/mingw-w64.cmake"
+
+elapsed() {
+  local s=$(($(date +%s) - started))
+  printf '%dm%02ds' $((s / 60)) $((s % 60))
+}
+
+bash "$here/apt-packages.sh"
+# Some of the libraries' configure checks run test programs, through Wine.
+source "$here/wine-env.sh"
+zelq_wine_ready
+
+# What the folder is built from. Bump `recipe` when the steps below change in a way these lists
+# do not show.
+recipe=1
+openssl_options=(mingw64 "--cross-compile-prefix=$triple-" no-shared no-tests no-module --libdir=lib)
+# Windows reads openssl.cnf, engines and providers from these folders at run time. They must be
+# ones only administrators can write: this machine's paths would mean C:\root\... there, which any
+# user may create. Given to make, not Configure: Perl on Linux does not take C:/... for an
+# absolute path, and Configure would put $prefix in front of it.
+openssl_dirs=("OPENSSLDIR=C:/Program Files/Common Files/SSL"
+  "ENGINESDIR=C:/Program Files/OpenSSL/lib/engines-3"
+  "MODULESDIR=C:/Program Files/OpenSSL/lib/ossl-modules")
+curl_options=(-DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF
+  -DHTTP_ONLY=ON -DCURL_USE_OPENSSL=ON -DCURL_USE_SCHANNEL=OFF -DCURL_WINDOWS_SSPI=OFF
+  # no CA file or folder compiled in: the program trusts the Windows store (CURLSSLOPT_NATIVE_CA)
+  -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
+  # nor another OpenSSL installation's openssl.cnf
+  -DCURL_DISABLE_OPENSSL_AUTO_LOAD_CONFIG=ON
+  -DCURL_ZLIB=ON -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF
+  -DUSE_WIN32_IDN=OFF -DCURL_USE_LIBPSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF
+  -DCURL_USE_GSSAPI=OFF -DENABLE_ARES=OFF -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON
+  # file names given to libcurl are UTF-8, as everywhere else in the program
+  -DENABLE_UNICODE=ON)
+libarchive_options=(-DENABLE_ZLIB=ON -DENABLE_CNG=ON -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF
+  -DENABLE_NETTLE=OFF -DENABLE_LIBB2=OFF -DENABLE_LZ4=OFF -DENABLE_LZO=OFF -DENABLE_LZMA=OFF
+  -DENABLE_ZSTD=OFF -DENABLE_BZip2=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF
+  -DENABLE_PCREPOSIX=OFF -DPOSIX_REGEX_LIB=NONE -DENABLE_LIBGCC=OFF -DENABLE_ICONV=OFF
+  -DENABLE_XATTR=OFF -DENABLE_ACL=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF
+  -DENABLE_TEST=OFF -DENABLE_WERROR=OFF)
+gtest_options=(-DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+  # gtest uses Windows' own threads on MinGW; this only spares its users a Threads dependency
+  -Dgtest_disable_pthreads=ON)
+
+installed() { dpkg-query -W -f='${Version}' "$1"; }
+# Source versions the archive offers, newest first. The newest is not always downloadable (a
+# mirror may list a security upload before it carries its files), so every one is a candidate.
+offered() { apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -u -r -V | xargs; }
+
+stamp=$(
+  echo "recipe $recipe"
+  echo "compiler $(installed g++-mingw-w64-x86-64-posix) / mingw-w64 $(installed mingw-w64-x86-64-dev)"
+  echo "zlib $(installed libz-mingw-w64-dev)"
+  echo "googletest $(installed googletest): ${gtest_options[*]}"
+  echo "headers boost $(installed libboost1.81-dev) nlohmann $(installed nlohmann-json3-dev)"
+  echo "openssl $(offered openssl): ${openssl_options[*]} ${openssl_dirs[*]}"
+  echo "curl $(offered curl): ${curl_options[*]}"
+  echo "libarchive $(offered libarchive): ${libarchive_options[*]}"
+)
+
+if [ -f "$prefix/zelq-deps.stamp" ] && [ "$(cat "$prefix/zelq-deps.stamp")" = "$stamp" ]; then
+  if $check; then
+    bash "$here/smoke/run-smoke.sh" "$prefix"
+  fi
+  echo "Windows libraries in $prefix are up to date ($(du -sh "$prefix" | cut -f1)); took $(elapsed)"
+  exit 0
+fi
+
+echo "Building the Windows libraries into $prefix with $jobs jobs (10 to 20 minutes on 2 cores)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stage="$work/stage"  # DESTDIR: files land in $stage$prefix, with $prefix written inside them
+dest="$stage$prefix"
+src="$work/src"
+mkdir -p "$dest" "$src"
+
+# Runs a command with its output in a log; on failure shows the end of the log and stops.
+quietly() {
+  local log="$work/$1.log"
+  shift
+  if ! "$@" >>"$log" 2>&1; then
+    echo "Failed: $*" >&2
+    tail -n 60 "$log" >&2
+    exit 1
+  fi
+}
+
+# Fetches and unpacks (with Debian's patches) the newest source of $1 that can be downloaded;
+# sets source_dir and source_version.
+fetch_source() {
+  local name=$1 v up
+  for v in $(offered "$name"); do
+    if (cd "$src" && apt-get source -qq "$name=$v" >>"$work/fetch-$name.log" 2>&1); then
+      up=${v#*:}
+      source_dir="$src/$name-${up%-*}"
+      source_version=$v
+      return 0
+    fi
+    echo "  $name $v is listed by the archive but cannot be downloaded; trying the one before" >&2
+  done
+  echo "No source of $name could be downloaded:" >&2
+  cat "$work/fetch-$name.log" >&2
+  exit 1
+}
+
+cmake_project() {
+  local name=$1 dir=$2
+  shift 2
+  quietly "$name" cmake -G Ninja -S "$dir" -B "$work/build-$name" --toolchain "$toolchain" \
+    -DZELQ_WINDOWS_DEPS="$dest" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+}
+
+versions=()
+step() { echo "  $1 ($(elapsed))"; }
+
+step "OpenSSL"
+fetch_source openssl
+versions+=("openssl $source_version")
+(
+  cd "$source_dir"
+  quietly openssl env CC=gcc-posix ./Configure "${openssl_options[@]}" --prefix="$prefix"
+  quietly openssl make -j"$jobs" "${openssl_dirs[@]}" build_libs
+  quietly openssl make "${openssl_dirs[@]}" DESTDIR="$stage" install_dev
+)
+for dir in "${openssl_dirs[@]}"; do
+  if ! grep -aqF "${dir%%=*}: \"${dir#*=}\"" "$dest/lib/libcrypto.a"; then
+    echo "libcrypto does not have $dir built in" >&2
+    exit 1
+  fi
+done
+
+step "headers and CMake packages for Boost and nlohmann/json"
+mkdir -p "$dest/system-include"
+ln -s /usr/include/boost "$dest/system-include/boost"
+ln -s /usr/include/nlohmann "$dest/system-include/nlohmann"
+boost_version=$(sed -n 's/^#define BOOST_VERSION \([0-9]*\).*/\1/p' /usr/include/boost/version.hpp)
+boost_version="$((boost_version / 100000)).$((boost_version / 100 % 1000)).$((boost_version % 100))"
+json_version=$(sed -n 's/^#define NLOHMANN_JSON_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\).*/\2/p' \
+  /usr/include/nlohmann/detail/abi_macros.hpp | paste -sd.)
+write_header_package() {  # name version target [aliases...]
+  local name=$1 version=$2 target=$3 dir="$dest/lib/cmake/$1"
+  shift 3
+  mkdir -p "$dir"
+  {
+    echo "# $name headers from Debian's /usr/include, through the deps folder's system-include."
+    echo "# Written by scripts/windows/build-deps.sh."
+    echo "if(NOT TARGET $target)"
+    echo "  add_library($target INTERFACE IMPORTED)"
+    echo "  set_target_properties($target PROPERTIES INTERFACE_INCLUDE_DIRECTORIES"
+    echo "                        \"\${CMAKE_CURRENT_LIST_DIR}/../../../system-include\")"
+    for alias in "$@"; do
+      echo "  add_library($alias INTERFACE IMPORTED)"
+      echo "  set_target_properties($alias PROPERTIES INTERFACE_LINK_LIBRARIES $target)"
+    done
+    echo "endif()"
+    echo "foreach(component IN LISTS ${name}_FIND_COMPONENTS)"
+    echo "  if(NOT component STREQUAL \"headers\")"
+    echo "    set(${name}_FOUND FALSE)"
+    echo "    set(${name}_NOT_FOUND_MESSAGE"
+    echo "        \"only the headers of $name are built for Windows, not \${component}\")"
+    echo "  endif()"
+    echo "endforeach()"
+  } >"$dir/${name}Config.cmake"
+  {
+    echo "set(PACKAGE_VERSION $version)"
+    echo "if(PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION)"
+    echo "  set(PACKAGE_VERSION_COMPATIBLE FALSE)"
+    echo "else()"
+    echo "  set(PACKAGE_VERSION_COMPATIBLE TRUE)"
+    echo "  if(PACKAGE_FIND_VERSION STREQUAL PACKAGE_VERSION)"
+    echo "    set(PACKAGE_VERSION_EXACT TRUE)"
+    echo "  endif()"
+    echo "endif()"
+  } >"$dir/${name}ConfigVersion.cmake"
+}
+write_header_package Boost "$boost_version" Boost::headers Boost::boost
+write_header_package nlohmann_json "$json_version" nlohmann_json::nlohmann_json
+
+step "GoogleTest and GoogleMock"
+versions+=("googletest $(installed googletest)")
+cmake_project googletest /usr/src/googletest "${gtest_options[@]}"
+quietly googletest cmake --build "$work/build-googletest" -j "$jobs"
+quietly googletest env DESTDIR="$stage" cmake --install "$work/build-googletest"
+
+step "curl"
+fetch_source curl
+versions+=("curl $source_version")
+cmake_project curl "$source_dir" "${curl_options[@]}"
+quietly curl cmake --build "$work/build-curl" -j "$jobs"
+quietly curl env DESTDIR="$stage" cmake --install "$work/build-curl"
+rm -rf "$dest/share/man" "$dest/share/aclocal"
+
+step "libarchive"
+fetch_source libarchive
+versions+=("libarchive $source_version")
+cmake_project libarchive "$source_dir" "${libarchive_options[@]}"
+# Only the static library: the full install would add a DLL and its import library, which a
+# search for "archive" would find first.
+quietly libarchive cmake --build "$work/build-libarchive" -j "$jobs" --target archive_static
+install -D -m 644 "$work/build-libarchive/libarchive/libarchive_static.a" "$dest/lib/libarchive.a"
+install -m 644 "$source_dir"/libarchive/archive{,_entry}.h "$dest/include"
+sed 's/-lBcrypt/-lbcrypt/' "$work/build-libarchive/build/pkgconfig/libarchive.pc" \
+  >"$dest/lib/pkgconfig/libarchive.pc"
+
+# Everything must name the final folder, never the temporary one. curl's pkg-config file and
+# curl-config name OpenSSL's libraries by their path in the temporary one.
+grep -rlIZ --exclude='*.a' -- "$stage" "$dest" | xargs -0 -r sed -i "s|$stage||g"
+if grep -rlI --exclude='*.a' -- "$stage" "$dest" >&2; then
+  echo "These files name the temporary build folder $stage" >&2
+  exit 1
+fi
+echo "$stamp" >"$dest/zelq-deps.stamp"
+printf '%s\n' "${versions[@]}" >"$dest/versions.txt"
+
+step "smoke test"
+bash "$here/smoke/run-smoke.sh" "$dest"
+
+rm -rf "$prefix.old"
+if [ -e "$prefix" ]; then mv "$prefix" "$prefix.old"; fi
+mkdir -p "$(dirname "$prefix")"
+mv "$dest" "$prefix"
+rm -rf "$prefix.old" "$work"
+echo "Built the Windows libraries into $prefix ($(du -sh "$prefix" | cut -f1)) in $(elapsed):"
+sed 's/^/  /' "$prefix/versions.txt"
