@@ -4,6 +4,16 @@ add_library(zelq_compile_options INTERFACE)
 target_compile_options(zelq_compile_options INTERFACE -Wall -Wextra)
 target_compile_definitions(zelq_compile_options INTERFACE
   BOOST_ASIO_NO_DEPRECATED)
+if(WIN32)
+  # Windows 10's API, without the parts of windows.h that clash with Asio's sockets (winsock.h)
+  # and with std::min/std::max.
+  target_compile_definitions(zelq_compile_options INTERFACE
+    _WIN32_WINNT=0x0A00 WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+  target_link_libraries(zelq_compile_options INTERFACE ws2_32 mswsock)
+  # MinGW's GCC 12 in C++23 mode defines std::type_info::operator== inline in every object that
+  # compares types, and its static libstdc++ defines it once more: the same function twice.
+  target_link_options(zelq_compile_options INTERFACE -Wl,--allow-multiple-definition)
+endif()
 
 # address: AddressSanitizer with UndefinedBehaviorSanitizer; thread: ThreadSanitizer;
 # fuzzer: libFuzzer's coverage with AddressSanitizer and UndefinedBehaviorSanitizer (clang), for

@@ -6,6 +6,7 @@
 #include <sddl.h>
 
 #include <memory>
+#include <vector>
 
 #include "infra/os/private_dir.hpp"
 
