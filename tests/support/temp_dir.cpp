@@ -1,6 +1,8 @@
 #include "support/temp_dir.hpp"
 
-#include <cstdlib>
+#include "infra/os/paths.hpp"
+#include "infra/os/uuid.hpp"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -10,9 +12,9 @@
 namespace zelq::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zelq-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
+  // A fresh random name, created exclusively.
+  m_path = std::filesystem::temp_directory_path() / ("zelq-test-" + new_uuid_v4());
+  if (!std::filesystem::create_directory(m_path)) throw std::runtime_error("no temporary folder");
 }
 
 TempDir::~TempDir() {
@@ -26,7 +28,7 @@ void write_file(const std::filesystem::path& file, std::string_view bytes) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (!out) throw std::runtime_error("cannot write " + paths::to_text(file));
 }
 
 std::string read_file(const std::filesystem::path& file) {
