@@ -11,6 +11,10 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "commands/command_registry.hpp"
 #include "infra/json.hpp"
@@ -83,6 +87,14 @@ class Outstanding {
   int m_count = 0;
 };
 
+// Lines end in LF on every system: Windows' C runtime would otherwise write each as CR LF.
+void use_binary_standard_streams() {
+#if defined(_WIN32)
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
 int usage() {
   std::cerr << "usage: zelq-headless [--resources DIR]\n";
   return 2;
@@ -92,6 +104,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   zelq::tool_guard::start();  // forked while this is the only thread
+  use_binary_standard_streams();
   // Asked to end (SIGTERM, Ctrl+C, a closed terminal), it ends the way it ends at the end of its
   // input, less the waiting: running commands are abandoned, their tools killed and their files
   // removed.

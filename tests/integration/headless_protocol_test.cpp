@@ -2,6 +2,7 @@
 
 #include "infra/json.hpp"
 #include "support/child.hpp"
+#include "support/data_home.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq {
@@ -14,7 +15,7 @@ class HeadlessTest : public ::testing::Test {
   test::TempDir home;
 
   test::ChildResult run(const std::string& input, std::vector<std::string> args = {}) {
-    auto result = test::run_child(ZELQ_HEADLESS_EXE, args, input, {{"HOME", home.path().string()}});
+    auto result = test::run_child(ZELQ_HEADLESS_EXE, args, input, test::data_home_env(home.path()));
     EXPECT_FALSE(result.timed_out);
     return result;
   }
@@ -40,7 +41,7 @@ TEST_F(HeadlessTest, AnswersGetSavedTvWithTheEmptyRecordAndExitsAtEndOfInput) {
 }
 
 TEST_F(HeadlessTest, ReadsTheSavedTelevisionBelowHome) {
-  test::write_file(home / ".local/share/ZELQ TV INSTALL/tv.json",
+  test::write_file(test::data_folder(home.path()) / "tv.json",
                    "{\n  \"ip\": \"192.168.1.20\",\n  \"brand\": \"samsung\"\n}");
   auto r = run(R"({"id":"a","cmd":"get_saved_tv"})"
                "\n");

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "infra/runtime/async_runtime.hpp"
-#include "support/env_guard.hpp"
+#include "support/data_home.hpp"
 #include "support/fake_app.hpp"
 #include "support/temp_dir.hpp"
 
@@ -15,7 +15,7 @@ namespace {
 class CommandRegistryTest : public ::testing::Test {
  protected:
   test::TempDir home;
-  test::EnvGuard home_guard{"HOME", home.path().string()};
+  test::DataHomeGuard data_home{home.path()};
   std::shared_ptr<test::FakeApp> app = std::make_shared<test::FakeApp>();
   AsyncRuntime runtime;
   CommandRegistry registry{page_commands(Services::of(runtime, app))};

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "infra/runtime/async_runtime.hpp"
-#include "support/env_guard.hpp"
+#include "support/data_home.hpp"
 #include "support/fake_app.hpp"
 #include "support/temp_dir.hpp"
 
@@ -17,7 +17,7 @@ namespace {
 class PageBridgeTest : public ::testing::Test {
  protected:
   test::TempDir home;
-  test::EnvGuard home_guard{"HOME", home.path().string()};
+  test::DataHomeGuard data_home{home.path()};
   AsyncRuntime runtime;
   commands::CommandRegistry registry{
       commands::page_commands(commands::Services::of(runtime, std::make_shared<test::FakeApp>()))};

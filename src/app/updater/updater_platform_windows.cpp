@@ -1,5 +1,8 @@
-#include <shellapi.h>
+// windows.h first: shellapi.h needs its types.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include "app/updater/self_updater.hpp"
 #include "infra/os/files.hpp"
@@ -15,7 +18,8 @@ std::expected<void, std::string> install_package(std::string_view package,
                                                  const SelfUpdaterSettings&) {
   const fs::path installer = paths::temp_dir() / ("zelq-update-" + new_uuid_v4() + ".exe");
   if (auto written = files::write_new(installer, package); !written) return written;
-  SHELLEXECUTEINFOW info{sizeof info};
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOASYNC;
   info.lpFile = installer.c_str();
   info.lpParameters = L"/PASSIVE";
@@ -29,7 +33,8 @@ std::expected<void, std::string> install_package(std::string_view package,
 
 std::expected<void, std::string> relaunch(const SelfUpdaterSettings& s) {
   const fs::path program = s.app_dir / s.executable;
-  STARTUPINFOW startup{sizeof startup};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   std::wstring command = L"\"" + program.wstring() + L"\"";
   if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "infra/process/child_process.hpp"
 #include "infra/os/paths.hpp"
+#include "infra/process/child_process.hpp"
 #include "infra/process/tool_guard.hpp"
 
 extern char** environ;

@@ -4,11 +4,11 @@
 // suspended and runs only once it is in a job object of its own, so that nothing it starts can
 // escape the job; the job kills all of them when asked, and when its last handle closes, which
 // the system does however this program ends.
+#include <atomic>
 #include <windows.h>
 
-#include <atomic>
-
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/windows/object_handle.hpp>
 
@@ -51,10 +51,9 @@ SECURITY_ATTRIBUTES inheritable() {
 // Anonymous pipes cannot do overlapped I/O, so it is a named pipe of a unique name.
 std::expected<std::pair<Handle, Handle>, std::string> output_pipe() {
   const std::wstring name = L"\\\\.\\pipe\\zelq-" + widen(new_uuid_v4());
-  Handle ours(::CreateNamedPipeW(name.c_str(),
-                                 PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                 PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
-                                 64 * 1024, 0, nullptr));
+  Handle ours(::CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024, 0, nullptr));
   if (!ours.h) return std::unexpected(last_error_text());
   SECURITY_ATTRIBUTES sa = inheritable();
   Handle theirs(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, &sa, OPEN_EXISTING,
@@ -109,8 +108,7 @@ struct ChildProcess::PlatformState {
 struct ChildLauncher {
   static std::expected<std::unique_ptr<ChildProcess>, std::string> start(
       asio::any_io_executor executor, const std::filesystem::path& program,
-      const std::vector<std::string>& args, const EnvPairs& extra_env,
-      ChildProcess::Input input) {
+      const std::vector<std::string>& args, const EnvPairs& extra_env, ChildProcess::Input input) {
     auto out = output_pipe();
     if (!out) return std::unexpected(out.error());
     auto err = output_pipe();
@@ -138,8 +136,8 @@ struct ChildLauncher {
     std::vector<char> storage(size);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
     if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &size)
-        || !::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                        inherited, sizeof inherited, nullptr, nullptr))
+        || !::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                        sizeof inherited, nullptr, nullptr))
       return std::unexpected(last_error_text());
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
@@ -153,11 +151,11 @@ struct ChildLauncher {
     std::wstring command_line = widen(windows_command_line(narrow(application), args));
     std::wstring environment = environment_block(extra_env);
     PROCESS_INFORMATION info{};
-    const BOOL created = ::CreateProcessW(
-        application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW
-            | EXTENDED_STARTUPINFO_PRESENT,
-        environment.data(), nullptr, &startup.StartupInfo, &info);
+    const BOOL created =
+        ::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                         CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW
+                             | EXTENDED_STARTUPINFO_PRESENT,
+                         environment.data(), nullptr, &startup.StartupInfo, &info);
     const std::string create_error = created ? std::string() : last_error_text();
     ::DeleteProcThreadAttributeList(attributes);
     if (!created) return std::unexpected(create_error);
@@ -219,13 +217,20 @@ asio::awaitable<std::expected<ExitStatus, std::error_code>> ChildProcess::wait()
   HANDLE copy = nullptr;
   if (!::DuplicateHandle(::GetCurrentProcess(), m_state->process.h, ::GetCurrentProcess(), &copy,
                          SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0))
-    co_return std::unexpected(std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+    co_return std::unexpected(
+        std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
   asio::windows::object_handle ended(co_await asio::this_coro::executor, copy);
+  // A wait on a handle takes no per-operation cancellation, so the caller's is passed on by
+  // hand: a run that times out stops waiting for a tool that runs on.
+  asio::cancellation_slot slot = (co_await asio::this_coro::cancellation_state).slot();
+  if (slot.is_connected()) slot.assign([&ended](asio::cancellation_type) { ended.cancel(); });
   auto [ec] = co_await ended.async_wait(asio::as_tuple(asio::use_awaitable));
+  if (slot.is_connected()) slot.clear();
   if (ec) co_return std::unexpected(std::error_code(ec.value(), std::system_category()));
   DWORD code = 0;
   if (!::GetExitCodeProcess(m_state->process.h, &code))
-    co_return std::unexpected(std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+    co_return std::unexpected(
+        std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
   co_return ExitStatus{.exited = true, .code = static_cast<int>(code)};
 }
 

@@ -2,8 +2,7 @@
 
 namespace zelq {
 
-std::string redact_with(std::string_view text,
-                                      const std::vector<std::string>& secrets) {
+std::string redact_with(std::string_view text, const std::vector<std::string>& secrets) {
   constexpr std::string_view mask = "[REDACTED]";
   std::string current(text);
   for (const std::string& secret : secrets) {

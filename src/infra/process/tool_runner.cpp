@@ -87,7 +87,8 @@ class Run {
       if (&output == &m_err && m_on_line) split_lines(chunk);
       if (ec) {
         output.ended = true;
-        if (ec != asio::error::eof)
+        // A pipe's end reads as end of file on POSIX, as a broken pipe on Windows.
+        if (ec != asio::error::eof && ec != asio::error::broken_pipe)
           output.error = std::error_code(ec.value(), std::system_category());
         if (&output == &m_err && m_on_line && !m_partial_line.empty()) line(m_partial_line);
       }

@@ -1,0 +1,163 @@
+// Folders for secrets, paths a run owns, and the data folder, as Windows keeps them.
+#include <aclapi.h>
+#include <sddl.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "infra/os/leftovers.hpp"
+#include "infra/os/owned_path.hpp"
+#include "infra/os/paths.hpp"
+#include "infra/os/private_dir.hpp"
+#include "infra/os/uuid.hpp"
+#include "support/env_guard.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zelq {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AccessList {
+  bool is_protected = false;         // nothing inherited from the parent folder
+  std::vector<std::string> entries;  // "allow <SID>" or "deny <SID>", with the access mask
+};
+
+std::string sid_text(PSID sid) {
+  LPSTR text = nullptr;
+  if (!::ConvertSidToStringSidA(sid, &text)) return "?";
+  std::string out = text;
+  ::LocalFree(text);
+  return out;
+}
+
+std::string current_user() {
+  HANDLE token = nullptr;
+  ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token);
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<char> buffer(size);
+  ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+  ::CloseHandle(token);
+  return sid_text(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
+}
+
+// The folder's access list as the system reports it.
+AccessList access_list(const fs::path& path) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  EXPECT_EQ(::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, &dacl, nullptr, &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  AccessList list;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+  list.is_protected = (control & SE_DACL_PROTECTED) != 0;
+  for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    ::GetAce(dacl, i, &ace);
+    const auto* header = static_cast<ACE_HEADER*>(ace);
+    if (header->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+      auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+      list.entries.push_back("allow " + sid_text(&allowed->SidStart) + " "
+                             + std::to_string(allowed->Mask));
+    } else {
+      list.entries.push_back("other");
+    }
+  }
+  ::LocalFree(descriptor);
+  return list;
+}
+
+// Wine accepts access lists but keeps none (every folder reads back with its defaults), so what
+// they grant can only be checked on Windows itself.
+bool under_wine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+const std::string full_access_for_user =
+    "allow " + current_user() + " " + std::to_string(FILE_ALL_ACCESS);
+
+TEST(WindowsPrivateDir, IsProtectedWithOneEntryForTheUser) {
+  test::TempDir tmp;
+  ASSERT_FALSE(create_private_dir(tmp / "secrets" / "inner"));
+  if (under_wine()) GTEST_SKIP() << "Wine keeps no access lists";
+  const AccessList list = access_list(tmp / "secrets" / "inner");
+  EXPECT_TRUE(list.is_protected);
+  EXPECT_EQ(list.entries, std::vector<std::string>{full_access_for_user});
+  EXPECT_FALSE(access_list(tmp / "secrets").is_protected) << "parents get the default";
+}
+
+TEST(WindowsPrivateDir, AnExistingFolderIsMadePrivateOrRefusedAsAsked) {
+  test::TempDir tmp;
+  fs::create_directory(tmp / "ours");
+  ASSERT_FALSE(access_list(tmp / "ours").is_protected);
+  ASSERT_FALSE(create_private_dir(tmp / "ours", IfExists::MakePrivate));
+  ASSERT_TRUE(fs::is_directory(tmp / "ours"));
+
+  fs::create_directory(tmp / "someone else's");
+  EXPECT_EQ(create_private_dir(tmp / "someone else's", IfExists::Fail),
+            std::make_error_code(std::errc::file_exists));
+  test::write_file(tmp / "file", "x");
+  EXPECT_TRUE(create_private_dir(tmp / "file", IfExists::Accept)) << "a file is never a folder";
+
+  if (under_wine()) GTEST_SKIP() << "Wine keeps no access lists";
+  const AccessList list = access_list(tmp / "ours");
+  EXPECT_TRUE(list.is_protected);
+  EXPECT_EQ(list.entries, std::vector<std::string>{full_access_for_user});
+}
+
+TEST(WindowsOwnedPath, HeldPathsSurviveASweepAndGoWithTheirOwner) {
+  test::TempDir tmp;
+  for (const auto kind : {OwnedPath::Kind::File, OwnedPath::Kind::Folder}) {
+    const fs::path path = tmp / new_uuid_v4();
+    {
+      auto owned = OwnedPath::create(path, kind);
+      ASSERT_TRUE(owned) << owned.error();
+      if (kind == OwnedPath::Kind::Folder) test::write_file(path / "key", "secret");
+      EXPECT_FALSE(OwnedPath::create(path, kind)) << "an existing entry is never reused";
+      remove_if_unowned(path);
+      EXPECT_TRUE(fs::exists(path)) << "held by a live owner";
+    }
+    EXPECT_FALSE(fs::exists(path)) << "removed by its owner";
+  }
+}
+
+TEST(WindowsOwnedPath, WhatNoOwnerHoldsIsSwept) {
+  test::TempDir tmp;
+  const fs::path file = tmp / "left-file", folder = tmp / "left-folder";
+  test::write_file(file, "x");
+  test::write_file(folder / "inner" / "key", "secret");
+  remove_if_unowned(file);
+  remove_if_unowned(folder);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+// A leftover of a killed run, in the data folder's session folder, goes at the next start; an
+// unrelated name there stays.
+TEST(WindowsOwnedPath, StartSweepsLeftoversByTheirNamesOnly) {
+  test::TempDir home;
+  test::EnvGuard appdata("APPDATA", home.path().string());
+  const auto sessions = paths::sessions_dir();
+  ASSERT_TRUE(sessions);
+  const fs::path leftover = *sessions / new_uuid_v4(), unrelated = *sessions / "notes";
+  test::write_file(leftover / "passphrase", "secret");
+  test::write_file(unrelated / "keep", "x");
+  sweep_leftovers({});
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(unrelated / "keep"));
+}
+
+TEST(WindowsPaths, DataFolderIsBelowAppData) {
+  test::TempDir home;
+  test::EnvGuard appdata("APPDATA", (home / "Roaming ñ").string());
+  EXPECT_EQ(paths::data_file(), home / "Roaming ñ" / "ZELQ TV INSTALL" / "tv.json");
+  test::EnvGuard unset("APPDATA", std::nullopt);
+  EXPECT_EQ(paths::data_file().filename(), "tv.json") << "the known folder, when unset";
+  EXPECT_NE(paths::data_file(), fs::path("ZELQ TV INSTALL") / "tv.json");
+}
+
+}  // namespace
+}  // namespace zelq
