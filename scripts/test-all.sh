@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it four ways (debug; with ASan+UBSan; with
-# ThreadSanitizer; the libFuzzer targets) and runs every test suite: the page (Vitest, Chromium),
-# unit, integration (zelq-headless), GUI (the real window under Xvfb), e2e, and each fuzz target
-# for a few seconds.
+# Installs what the project needs, builds it five ways (debug; with ASan+UBSan; with
+# ThreadSanitizer; the libFuzzer targets; for Windows with MinGW-w64) and runs every test suite:
+# the page (Vitest, Chromium), unit, integration (zelq-headless), GUI (the real window under
+# Xvfb), e2e, each fuzz target for a few seconds, and the Windows suites under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,3 +25,8 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 for preset in debug asan tsan fuzz; do
   cmake --workflow --preset "$preset"
 done
+
+# Windows: its static libraries (built once from Debian's sources, then kept outside the
+# checkout in ~/.cache/zelq-windows-deps), then the cross-build, tested under Wine.
+bash scripts/windows/build-deps.sh
+cmake --workflow --preset windows

@@ -135,19 +135,24 @@ TEST(WindowsOwnedPath, WhatNoOwnerHoldsIsSwept) {
   EXPECT_FALSE(fs::exists(folder));
 }
 
-// A leftover of a killed run, in the data folder's session folder, goes at the next start; an
-// unrelated name there stays.
+// A leftover of a killed run in the session folder, and an update's installer that has run, go
+// at the next start; unrelated names stay.
 TEST(WindowsOwnedPath, StartSweepsLeftoversByTheirNamesOnly) {
   test::TempDir home;
   test::EnvGuard appdata("APPDATA", home.path().string());
+  test::EnvGuard tmp("TMP", (home / "Temp").string());
+  fs::create_directories(home / "Temp");
   const auto sessions = paths::sessions_dir();
   ASSERT_TRUE(sessions);
-  const fs::path leftover = *sessions / new_uuid_v4(), unrelated = *sessions / "notes";
-  test::write_file(leftover / "passphrase", "secret");
-  test::write_file(unrelated / "keep", "x");
+  const std::vector<fs::path> leftovers = {
+      *sessions / new_uuid_v4(), home / "Temp" / ("zelq-update-" + new_uuid_v4() + ".exe")};
+  const std::vector<fs::path> unrelated = {*sessions / "notes", home / "Temp" / "zelq-update-x.exe",
+                                           home / "Temp" / "setup.exe"};
+  for (const fs::path& path : leftovers) test::write_file(path, "x");
+  for (const fs::path& path : unrelated) test::write_file(path, "x");
   sweep_leftovers({});
-  EXPECT_FALSE(fs::exists(leftover));
-  EXPECT_TRUE(fs::exists(unrelated / "keep"));
+  for (const fs::path& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const fs::path& path : unrelated) EXPECT_TRUE(fs::exists(path)) << path;
 }
 
 TEST(WindowsPaths, DataFolderIsBelowAppData) {

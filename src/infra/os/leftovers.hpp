@@ -1,6 +1,7 @@
 // What a run that ended without cleaning up (killed, crashed, the machine switched off) may
 // have left: LG session folders (with a television's key and a passphrase in the clear),
-// temporary packages, Samsung work folders and half-unpacked updates. Every start removes those
+// temporary packages, Samsung work folders, half-unpacked updates and Windows update installers
+// that have run. Every start removes those
 // that no live instance of the program holds (OwnedPath).
 #pragma once
 
