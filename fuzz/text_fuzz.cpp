@@ -1,6 +1,6 @@
 // The text rules applied to tools' output: UTF-8 repair, Unicode trimming and cutting, failure
 // details and the masking of secrets.
-#include "domain/install_failure.hpp"
+#include "domain/failure.hpp"
 #include "domain/text.hpp"
 #include "fuzz_input.hpp"
 #include "infra/process/redaction.hpp"

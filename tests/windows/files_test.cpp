@@ -1,5 +1,6 @@
 // Folders for secrets, paths a run owns, and the data folder, as Windows keeps them.
 #include <aclapi.h>
+#include <algorithm>
 #include <sddl.h>
 #include <windows.h>
 
@@ -70,8 +71,8 @@ AccessList access_list(const fs::path& path) {
   return list;
 }
 
-// Wine accepts access lists but keeps none (every folder reads back with its defaults), so what
-// they grant can only be checked on Windows itself.
+// Wine accepts access lists but keeps none, so most of what they grant can only be checked on
+// Windows itself.
 bool under_wine() {
   return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
@@ -79,14 +80,28 @@ bool under_wine() {
 const std::string full_access_for_user =
     "allow " + current_user() + " " + std::to_string(FILE_ALL_ACCESS);
 
+bool grants_everyone(const AccessList& list) {
+  return std::ranges::any_of(list.entries,
+                             [](const std::string& e) { return e.starts_with("allow S-1-1-0 "); });
+}
+
 TEST(WindowsPrivateDir, IsProtectedWithOneEntryForTheUser) {
   test::TempDir tmp;
   ASSERT_FALSE(create_private_dir(tmp / "secrets" / "inner"));
-  if (under_wine()) GTEST_SKIP() << "Wine keeps no access lists";
   const AccessList list = access_list(tmp / "secrets" / "inner");
+  const AccessList parent = access_list(tmp / "secrets");  // made with the defaults
+  if (under_wine()) {
+    // Wine keeps no access list, but makes the folder's Unix permissions from the one it was
+    // created with, and reads those back: everyone's access is what a default folder has and a
+    // private one must not.
+    EXPECT_TRUE(grants_everyone(parent));
+    EXPECT_FALSE(grants_everyone(list));
+    EXPECT_NE(std::ranges::find(list.entries, full_access_for_user), list.entries.end());
+    GTEST_SKIP() << "the rest needs Windows: Wine keeps no access lists";
+  }
   EXPECT_TRUE(list.is_protected);
   EXPECT_EQ(list.entries, std::vector<std::string>{full_access_for_user});
-  EXPECT_FALSE(access_list(tmp / "secrets").is_protected) << "parents get the default";
+  EXPECT_FALSE(parent.is_protected) << "parents get the default";
 }
 
 TEST(WindowsPrivateDir, AnExistingFolderIsMadePrivateOrRefusedAsAsked) {
