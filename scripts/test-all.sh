@@ -27,6 +27,7 @@ for preset in debug asan tsan fuzz; do
 done
 
 # Windows: its static libraries (built once from Debian's sources, then kept outside the
-# checkout in ~/.cache/zelq-windows-deps), then the cross-build, tested under Wine.
+# checkout in ~/.cache/zelq-windows-deps), then the cross-build, tested under Wine (in a network
+# namespace of its own, for the LG installs' private address).
 bash scripts/windows/build-deps.sh
-cmake --workflow --preset windows
+bash scripts/windows/test.sh

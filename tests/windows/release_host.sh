@@ -2,7 +2,8 @@
 # The release host for the Windows tests, run natively beside Wine as a ctest fixture: nginx with
 # the build's test CA on the build's release host port (a certificate no trusted CA signed on
 # the next port, one for another name on the one after), serving what the tests read:
-#   /webos/latest.json, /samsung/latest.json        feeds signed with the build's feed key
+#   /webos/latest.json, /samsung/latest.json        feeds signed with the build's feed key, for
+#                                                    /files/webos.pkg and /files/samsung.pkg
 #   /webos/installer/latest.json                     an installer update to 0.3.1, minisign-signed
 #                                                    under the Windows package's name
 #   /webos/installer/tampered.json                   the same, its package altered after signing
@@ -20,9 +21,11 @@ sign_feed() {
 }
 
 publish_feed() {  # PLATFORM APP_ID VERSION
-  mkdir -p "root/$1"
-  printf '{\n  "version": "%s",\n  "appId": "%s",\n  "url": "https://127.0.0.1:%s/p",\n  "sha256": "%s",\n  "notes": "%s notes"\n}\n' \
-    "$3" "$2" "$port" "$(printf '0%.0s' {1..64})" "$1" >"root/$1/latest.json"
+  mkdir -p "root/$1" root/files
+  # The package: 70,000 times "w", then "PLATFORM package" (the install tests expect it).
+  { head -c 70000 /dev/zero | tr '\0' w; printf '%s package' "$1"; } >"root/files/$1.pkg"
+  printf '{\n  "version": "%s",\n  "appId": "%s",\n  "url": "https://127.0.0.1:%s/files/%s.pkg",\n  "sha256": "%s",\n  "notes": "%s notes"\n}\n' \
+    "$3" "$2" "$port" "$1" "$(sha256sum "root/files/$1.pkg" | cut -c1-64)" "$1" >"root/$1/latest.json"
   sign_feed "root/$1/latest.json" >"root/$1/latest.json.sig"
 }
 
