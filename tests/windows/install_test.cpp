@@ -188,9 +188,11 @@ class WindowsLgInstall : public WindowsInstall {
     tv_port.open(boost::asio::ip::tcp::v4(), error);
     if (!error) tv_port.bind({boost::asio::ip::make_address(tv_address), 9922}, error);
     if (!error) tv_port.listen(8, error);
-    if (error)
+    if (error) {
+      tv_port.close();
       GTEST_SKIP() << tv_address << " is not ours (" << error.message()
                    << "): run through scripts/windows/test.sh as root";
+    }
     WindowsInstall::SetUp();
   }
   void TearDown() override {
