@@ -29,29 +29,26 @@ set(_prune_marker "${_prune}/node_modules/@vercel/nft/package.json")
 set(_cli_marker "${_runtime}/node_modules/@webos-tools/cli/bin/ares-install.js")
 set(_check_stamp "${PROJECT_BINARY_DIR}/runtime-check.stamp")
 
-add_custom_command(
-  OUTPUT "${_full_marker}"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${_full}"
-  COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/packaging/runtime/package.json"
-          "${PROJECT_SOURCE_DIR}/packaging/runtime/package-lock.json" "${_full}/"
-  # The package's install script only changes file modes; its native add-ons are optional.
-  COMMAND ${NPM_EXECUTABLE} ci --ignore-scripts --no-audit --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E touch "${_full_marker}"
-  WORKING_DIRECTORY "${_full}"
-  DEPENDS "${PROJECT_SOURCE_DIR}/packaging/runtime/package-lock.json"
-  COMMENT "Installing the LG webOS tools"
-  VERBATIM)
-add_custom_command(
-  OUTPUT "${_prune_marker}"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${_prune}"
-  COMMAND ${CMAKE_COMMAND} -E copy "${_prune_src}/package.json" "${_prune_src}/package-lock.json"
-          "${_prune}/"
-  COMMAND ${NPM_EXECUTABLE} ci --ignore-scripts --no-audit --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E touch "${_prune_marker}"
-  WORKING_DIRECTORY "${_prune}"
-  DEPENDS "${_prune_src}/package-lock.json"
-  COMMENT "Installing the runtime pruning tool"
-  VERBATIM)
+# npm ci of the lockfile in SOURCE_DIR into DIR, done again when the lockfile changes. The
+# packages' install scripts do not run: the LG tools' only changes file modes and their native
+# add-ons are optional, and the pruning tool needs none.
+function(zelq_npm_install dir source_dir marker comment)
+  add_custom_command(
+    OUTPUT "${marker}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${source_dir}/package.json" "${source_dir}/package-lock.json"
+            "${dir}/"
+    COMMAND ${NPM_EXECUTABLE} ci --ignore-scripts --no-audit --no-fund --loglevel=error
+    COMMAND ${CMAKE_COMMAND} -E touch "${marker}"
+    WORKING_DIRECTORY "${dir}"
+    DEPENDS "${source_dir}/package-lock.json"
+    COMMENT "${comment}"
+    VERBATIM)
+endfunction()
+zelq_npm_install("${_full}" "${PROJECT_SOURCE_DIR}/packaging/runtime" "${_full_marker}"
+                 "Installing the LG webOS tools")
+zelq_npm_install("${_prune}" "${_prune_src}" "${_prune_marker}"
+                 "Installing the runtime pruning tool")
 add_custom_command(
   OUTPUT "${_cli_marker}"
   # An older build left the whole install here, with npm's files beside it.

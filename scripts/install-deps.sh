@@ -17,13 +17,8 @@ packages=(
   nodejs npm chromium imagemagick librsvg2-bin
 )
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
+source "$(dirname "$0")/lib/apt.sh"
+find_missing "${packages[@]}"
 
 # A Node that is already here (Debian's, or a newer one from elsewhere with its own npm) is kept;
 # without one, Debian's nodejs and npm are installed.

@@ -18,13 +18,8 @@ packages=(
   nginx-light openssl
 )
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
+source "$(dirname "$0")/../lib/apt.sh"
+find_missing "${packages[@]}"
 
 # Source entries mirroring the binary ones of the machine's Debian archive, in a file of our own:
 # the machine's own source lists stay untouched.

@@ -31,11 +31,10 @@ class OwnedPath {
   std::expected<void, std::string> write(std::string_view bytes);
 
  private:
-  OwnedPath(std::filesystem::path path, Kind kind, std::intptr_t handle)
-      : m_path(std::move(path)), m_kind(kind), m_handle(handle) {}
+  OwnedPath(std::filesystem::path path, std::intptr_t handle)
+      : m_path(std::move(path)), m_handle(handle) {}
 
   std::filesystem::path m_path;
-  Kind m_kind;
   std::intptr_t m_handle;  // the open, locked file or folder; -1 once moved from
 };
 

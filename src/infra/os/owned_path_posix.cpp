@@ -19,12 +19,10 @@ std::string system_text(int error) {
   return std::generic_category().message(error);
 }
 
-void remove_path(const fs::path& path, OwnedPath::Kind kind) {
+// A file or a folder with everything in it; what cannot go now goes at a later start's sweep.
+void remove_path(const fs::path& path) {
   std::error_code ignored;
-  if (kind == OwnedPath::Kind::Folder)
-    fs::remove_all(path, ignored);
-  else
-    fs::remove(path, ignored);
+  fs::remove_all(path, ignored);
 }
 
 }  // namespace
@@ -43,20 +41,20 @@ std::expected<OwnedPath, std::string> OwnedPath::create(const fs::path& path, Ki
     struct stat st {};
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return OwnedPath(path, kind, fd);
+    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return OwnedPath(path, fd);
     ::close(fd);
     if (attempt == 2) return std::unexpected(system_text(ENOENT));
   }
 }
 
 OwnedPath::OwnedPath(OwnedPath&& other) noexcept
-    : m_path(std::move(other.m_path)), m_kind(other.m_kind), m_handle(other.m_handle) {
+    : m_path(std::move(other.m_path)), m_handle(other.m_handle) {
   other.m_handle = -1;
 }
 
 OwnedPath::~OwnedPath() {
   if (m_handle < 0) return;
-  remove_path(m_path, m_kind);
+  remove_path(m_path);
   ::close(static_cast<int>(m_handle));
 }
 
@@ -80,7 +78,7 @@ void remove_if_unowned(const fs::path& path) {
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
       && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev
       && opened.st_ino == named.st_ino && (S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode))) {
-    remove_path(path, S_ISDIR(opened.st_mode) ? OwnedPath::Kind::Folder : OwnedPath::Kind::File);
+    remove_path(path);
   }
   ::close(fd);
 }

@@ -1,8 +1,7 @@
 // The lock is the owner's open handle, which shares reading and writing but not deletion: while it
 // is open, nobody can open the path for deletion. The system closes it however the program ends.
-#include <windows.h>
-
 #include <system_error>
+#include <windows.h>
 
 #include "infra/os/owned_path.hpp"
 
@@ -16,12 +15,10 @@ std::string last_error_text() {
   return std::system_category().message(static_cast<int>(::GetLastError()));
 }
 
-void remove_path(const fs::path& path, OwnedPath::Kind kind) {
+// A file or a folder with everything in it; what cannot go now goes at a later start's sweep.
+void remove_path(const fs::path& path) {
   std::error_code ignored;
-  if (kind == OwnedPath::Kind::Folder)
-    fs::remove_all(path, ignored);
-  else
-    fs::remove(path, ignored);
+  fs::remove_all(path, ignored);
 }
 
 }  // namespace
@@ -38,11 +35,11 @@ std::expected<OwnedPath, std::string> OwnedPath::create(const fs::path& path, Ki
                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   }
   if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_error_text());
-  return OwnedPath(path, kind, reinterpret_cast<std::intptr_t>(h));
+  return OwnedPath(path, reinterpret_cast<std::intptr_t>(h));
 }
 
 OwnedPath::OwnedPath(OwnedPath&& other) noexcept
-    : m_path(std::move(other.m_path)), m_kind(other.m_kind), m_handle(other.m_handle) {
+    : m_path(std::move(other.m_path)), m_handle(other.m_handle) {
   other.m_handle = -1;
 }
 
@@ -50,7 +47,7 @@ OwnedPath::~OwnedPath() {
   if (m_handle < 0) return;
   // The lock first: it keeps the path itself from being deleted, by us too.
   ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));
-  remove_path(m_path, m_kind);
+  remove_path(m_path);
 }
 
 std::expected<void, std::string> OwnedPath::write(std::string_view bytes) {
@@ -66,16 +63,15 @@ std::expected<void, std::string> OwnedPath::write(std::string_view bytes) {
 
 void remove_if_unowned(const fs::path& path) {
   // Opening for deletion fails with a sharing violation while an owner holds its handle.
-  HANDLE h = ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE h = ::CreateFileW(
+      path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = ::GetFileInformationByHandle(h, &info) != 0;
   ::CloseHandle(h);
   if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return;
-  remove_path(path, (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? OwnedPath::Kind::Folder
-                                                                           : OwnedPath::Kind::File);
+  remove_path(path);
 }
 
 }  // namespace zelq

@@ -20,30 +20,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "console.hpp"
+#include "infra/os/windows_text.hpp"
 #include "infra/release/crypto.hpp"
 
 namespace {
 
+using helper::own_path;
+using helper::read_all_input;
+using helper::utf8;
+using helper::write;
+
 using nlohmann::json;
-
-std::string utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 std::wstring variable(const wchar_t* name) {
   std::wstring value(32768, L'\0');
@@ -61,24 +49,9 @@ void append(const std::filesystem::path& path, const std::string& line) {
   std::ofstream(path, std::ios::binary | std::ios::app) << line << '\n';
 }
 
-void write(DWORD which, const std::string& text) {
-  DWORD written = 0;
-  WriteFile(GetStdHandle(which), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
-
-std::string read_all_input() {
-  std::string all;
-  char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &n, nullptr) && n > 0)
-    all.append(buffer, n);
-  return all;
-}
-
 // This program again, asleep: a child the tool leaves running, as a real one might.
 void start_grandchild(const std::wstring& pids) {
-  std::wstring self(32768, L'\0');
-  self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  const std::wstring self = own_path();
   std::wstring line = L"\"" + self + L"\" --sleep";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -148,7 +121,7 @@ int wmain(int argc, wchar_t** argv) {
   for (const wchar_t* name : {L"HOME", L"APPDATA", L"USERPROFILE"})
     call[utf8(name)] = utf8(variable(name));
   const auto package_sha256 = [](const std::string& path) {
-    return zelq::crypto::hex_lower(zelq::crypto::sha256(read_file(wide(path))));
+    return zelq::crypto::hex_lower(zelq::crypto::sha256(read_file(zelq::widen(path))));
   };
   if (kind == "ares-install" && !args.empty()) call["packageSha256"] = package_sha256(args.back());
   if (kind == "install" && args.size() > 1) call["packageSha256"] = package_sha256(args[1]);

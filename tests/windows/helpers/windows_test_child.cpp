@@ -19,31 +19,14 @@
 #include <string>
 #include <windows.h>
 
+#include "console.hpp"
+
 namespace {
 
-std::string utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
-
-void write(DWORD which, const std::string& text) {
-  DWORD written = 0;
-  WriteFile(GetStdHandle(which), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
-
-std::string read_all_input() {
-  std::string all;
-  char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &n, nullptr) && n > 0)
-    all.append(buffer, n);
-  return all;
-}
+using helper::own_path;
+using helper::read_all_input;
+using helper::utf8;
+using helper::write;
 
 // Drops what a pipe on standard input holds now, without waiting for more.
 void drop_waiting_input() {
@@ -54,12 +37,6 @@ void drop_waiting_input() {
   while (PeekNamedPipe(in, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0
          && ReadFile(in, buffer, waiting < sizeof buffer ? waiting : sizeof buffer, &n, nullptr)) {
   }
-}
-
-std::wstring own_path() {
-  std::wstring path(32768, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return path;
 }
 
 DWORD start_sleeper(const std::wstring& ms) {
