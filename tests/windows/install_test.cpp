@@ -1,6 +1,8 @@
 // LG and Samsung installs on Windows through zelq-headless.exe: the packages from the release host
 // beside Wine, the tools a fake Windows program (helpers/fake_tool.cpp) in a resource folder of
 // the test's own, the television's developer port a listener on loopback.
+#include "infra/samsung/install.hpp"
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -11,13 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "infra/json.hpp"
+#include "infra/lg/webos_tools.hpp"
 #include "infra/os/paths.hpp"
 #include "infra/os/windows_text.hpp"
 #include "infra/process/child_process.hpp"
 #include "infra/process/windows_command_line.hpp"
 #include "infra/release/crypto.hpp"
 #include "support/data_home.hpp"
+#include "support/env_guard.hpp"
 #include "support/headless.hpp"
+#include "support/run_to_end.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq {
@@ -296,6 +301,37 @@ TEST_F(WindowsLgInstall, ToolsEndWithTheProgramAndTheNextStartSweeps) {
   EXPECT_FALSE(fs::is_empty(test::data_folder(home) / "Sessions")) << "nothing ran to clean up";
   const auto next = test::run_child(ZELQ_HEADLESS_EXE, headless_args(), "", environment());
   EXPECT_EQ(next.exit_code, 0) << next.err;
+}
+
+// The limits of a tool run, shorter than an install's own so that a test can wait for them: the
+// hanging tool and its own child end with the run, and the failure is the one the page is told.
+TEST_F(WindowsInstall, ToolsThatHangEndAtTheirLimitsWithTheirChildren) {
+  const test::EnvGuard log_env("FAKE_TOOL_LOG", paths::to_text(log));
+  const test::EnvGuard scenario_env("FAKE_TOOL_SCENARIO", paths::to_text(dir / "scenario.json"));
+  scenario(R"({"install":[{"hang":true}],"ares-install":[{"hang":true}]})");
+
+  const samsung::SamsungCli cli{resources / "samsung/apps2samsung-cli-x64", dir / "samsung data"};
+  const auto start = std::chrono::steady_clock::now();
+  const result<> stalled =
+      test::run_to_end(samsung::install(cli, resources / "samsung/VADIZIVUZadado.wgt", "127.0.0.1",
+                                        [](std::string_view) {}, {.first_progress = 1500ms}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+  ASSERT_FALSE(stalled);
+  EXPECT_EQ(to_wire(stalled.error()), "E_S_NOTV|la TV no responde");
+  EXPECT_TRUE(test::eventually([&] { return tools_running().empty(); }, 5s))
+      << tools_running().size() << " processes outlived the stalled run";
+
+  const std::string script =
+      paths::to_text(resources / "runtime/node_modules/@webos-tools/cli/bin/ares-install.js");
+  const auto timed_out = test::run_to_end(webos_tools::run(
+      resources / "runtime/node",
+      {"--preserve-symlinks", "--preserve-symlinks-main", script, "--device", "vedozo", "x.ipk"},
+      {}, {}, 1500ms));
+  ASSERT_FALSE(timed_out);
+  EXPECT_EQ(timed_out.error(), run_failure_text(RunFailure{RunError::TimedOut, {}}));
+  EXPECT_TRUE(test::eventually([&] { return tools_running().empty(); }, 5s))
+      << tools_running().size() << " processes outlived the timed-out run";
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"install", "ares-install"}));
 }
 
 }  // namespace
