@@ -1,6 +1,6 @@
 // LG and Samsung installs on Windows through zelq-headless.exe: the packages from the release host
 // beside Wine, the tools a fake Windows program (helpers/fake_tool.cpp) in a resource folder of
-// the test's own, the television's developer port a listener on loopback.
+// the test's own, the LG television's developer port a listener at a private address.
 #include "infra/samsung/install.hpp"
 
 #include <fstream>
@@ -19,6 +19,7 @@
 #include "infra/process/child_process.hpp"
 #include "infra/process/windows_command_line.hpp"
 #include "infra/release/crypto.hpp"
+#include "processes.hpp"
 #include "support/data_home.hpp"
 #include "support/env_guard.hpp"
 #include "support/headless.hpp"
@@ -39,14 +40,6 @@ std::string served_package(const std::string& platform) {
 
 std::string sha256_hex(const std::string& bytes) {
   return crypto::hex_lower(crypto::sha256(bytes));
-}
-
-bool running(DWORD pid) {
-  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (!process) return false;
-  const bool alive = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  ::CloseHandle(process);
-  return alive;
 }
 
 // zelq-headless.exe with one request on its standard input, which stays open; outside any job of
@@ -176,7 +169,7 @@ class WindowsInstall : public ::testing::Test {
     std::vector<DWORD> out;
     std::ifstream pids(fs::path(log).concat(".pids"));
     for (DWORD pid = 0; pids >> pid;)
-      if (running(pid)) out.push_back(pid);
+      if (!test::ends_within(pid, 0ms)) out.push_back(pid);
     return out;
   }
 };

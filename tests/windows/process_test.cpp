@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "infra/process/tool_runner.hpp"
+#include "processes.hpp"
 #include "support/env_guard.hpp"
 #include "support/run_to_end.hpp"
 #include "support/temp_dir.hpp"
@@ -22,16 +23,6 @@ std::expected<ToolOutput, RunFailure> run(std::vector<std::string> args, EnvPair
                                           std::chrono::milliseconds limit = 20s) {
   return test::run_to_end(run_tool(child_exe, std::move(args), std::move(env),
                                    ToolLimits{.overall = limit}, {}, std::move(prompt)));
-}
-
-// Whether process `pid` ends within `limit` (or is gone already).
-bool ends_within(DWORD pid, std::chrono::milliseconds limit) {
-  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (!process) return true;
-  const bool ended =
-      ::WaitForSingleObject(process, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
-  ::CloseHandle(process);
-  return ended;
 }
 
 DWORD read_pid(const std::filesystem::path& file) {
@@ -107,7 +98,7 @@ TEST(WindowsToolRun, TimeOutEndsTheToolAndWhatItStarted) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << "not the tool's own 60 s";
   const DWORD grandchild = read_pid(dir / "pid");
   ASSERT_NE(grandchild, 0u);
-  EXPECT_TRUE(ends_within(grandchild, 5s));
+  EXPECT_TRUE(test::ends_within(grandchild, 5s));
 }
 
 // A tool that exits while a process it started still holds its outputs: reading ends after the
@@ -122,7 +113,7 @@ TEST(WindowsToolRun, ReadingEndsAfterTheExitWhenAnotherProcessHoldsTheOutputs) {
   ASSERT_TRUE(r) << run_failure_text(r.error());
   EXPECT_TRUE(r->out.starts_with("done"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
-  EXPECT_TRUE(ends_within(read_pid(dir / "pid"), 5s));
+  EXPECT_TRUE(test::ends_within(read_pid(dir / "pid"), 5s));
 }
 
 // Starts `command` as a plain process, outside the job run_child would put it in (which would end
@@ -156,8 +147,8 @@ TEST(WindowsToolRun, ToolsEndWithAProgramKilledOutright) {
   const DWORD child = read_pid(child_pid), grandchild = read_pid(grandchild_pid);
   ASSERT_NE(child, 0u);
   ASSERT_NE(grandchild, 0u);
-  EXPECT_TRUE(ends_within(child, 5s));
-  EXPECT_TRUE(ends_within(grandchild, 5s));
+  EXPECT_TRUE(test::ends_within(child, 5s));
+  EXPECT_TRUE(test::ends_within(grandchild, 5s));
 }
 
 }  // namespace
