@@ -5,7 +5,7 @@
 
 #include "app/updater/archive_install.hpp"
 #include "app/updater/link_check.hpp"
-#include "fuzz_input.hpp"
+#include "config/identity.hpp"
 
 namespace fs = std::filesystem;
 
@@ -14,8 +14,8 @@ namespace {
 const fs::path& sandbox() {
   static const fs::path dir = [] {
     // A few levels deep, so that an entry escaping upwards lands where it is seen.
-    fs::path d = fs::temp_directory_path() / ("zelq-archive-fuzz-" + std::to_string(::getpid()))
-                 / "a" / "b";
+    fs::path d =
+        fs::temp_directory_path() / ("zelq-archive-fuzz-" + std::to_string(::getpid())) / "a" / "b";
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -31,8 +31,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::create_directories(inside / "app/resources");
   std::FILE* program = std::fopen((inside / "app/zelq-tv-install").c_str(), "w");
   std::fclose(program);
-  (void)zelq::app::updater::install_archive(zelq::fuzz::text_of(data, size), inside / "app",
-                                            "zelq-tv-install");
+  // The program's own folder, so that the package is unpacked at all.
+  const std::string mark =
+      "zelq-tv-install\nresources\n" + std::string(zelq::config::app_folder_mark);
+  std::FILE* marked = std::fopen((inside / "app" / zelq::config::app_folder_mark).c_str(), "w");
+  std::fwrite(mark.data(), 1, mark.size(), marked);
+  std::fclose(marked);
+  // The package is read from its file, as the updater downloads it; beside the sandbox's levels.
+  const fs::path package = sandbox().parent_path().parent_path().parent_path()
+                           / ("zelq-archive-fuzz-" + std::to_string(::getpid()) + ".tar.gz");
+  std::FILE* file = std::fopen(package.c_str(), "w");
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+  (void)zelq::app::updater::install_archive(package, inside / "app", "zelq-tv-install",
+                                            zelq::app_folder::check_listed);
+  fs::remove(package);
   // Only the application folder may be there, and nothing in it may lead out.
   for (const fs::path& level : {sandbox().parent_path().parent_path(), sandbox().parent_path()})
     if (std::distance(fs::directory_iterator(level), fs::directory_iterator()) != 1)

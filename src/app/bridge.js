@@ -81,6 +81,9 @@
       downloadAndInstall(onEvent) {
         return call({ op: 'updater.downloadAndInstall' }, onEvent);
       },
+      cancel() {
+        return call({ op: 'updater.cancel' });
+      },
     }),
     relaunch() {
       return call({ op: 'relaunch' });

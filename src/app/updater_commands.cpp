@@ -35,6 +35,12 @@ std::vector<commands::Command> updater_commands(std::shared_ptr<updater::SelfUpd
                                                       return download_and_install(
                                                           updater, std::move(progress));
                                                     })},
+      // The page gives up waiting for a slow download and goes on with this version.
+      {"updater.cancel",
+       [updater](const json::Json&, const commands::Responder& respond, ProgressSink) {
+         updater->cancel();
+         respond(json::Json(nullptr));
+       }},
       // The page asks for this once the new version is in place: start it, then end this one.
       {"relaunch",
        [updater, close](const json::Json&, const commands::Responder& respond, ProgressSink) {

@@ -14,7 +14,8 @@
 namespace zelq::app {
 
 // "updater.check" answers {"version":...} or null; "updater.downloadAndInstall" reports
-// progress and answers null; "relaunch" starts the installed program anew, answers null, then
+// progress and answers null; "updater.cancel" stops a download under way (SelfUpdater::cancel)
+// and answers null at once; "relaunch" starts the installed program anew, answers null, then
 // calls `close` so that this one ends. Their failures are the updater's texts, uncoded.
 std::vector<commands::Command> updater_commands(std::shared_ptr<updater::SelfUpdater> updater,
                                                 boost::asio::any_io_executor runtime,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/updater/update_document.hpp"
+#include "config/identity.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/minisign_key.hpp"
@@ -20,14 +21,19 @@ class UpdateGateTest : public ::testing::Test {
   test::ReleaseHost host;
   fs::path app = dir / "install" / "zelq-tv-install";
 
+  // The program and its mark, which makes a folder the program's own.
+  const std::string mark_name{config::app_folder_mark};
+  const std::string mark = "zelq-tv-install\n" + mark_name + "\n";
+
   void SetUp() override {
     fs::create_directories(app);
     fs::copy_file(ZELQ_TEST_APP_OLD, app / "zelq-tv-install");
+    test::write_file(app / mark_name, mark);
   }
 
   void offer(const std::string& version) const {
-    const std::string bytes =
-        test::tar_gz({{"zelq-tv-install", test::read_file(ZELQ_TEST_APP_NEW), ""}});
+    const std::string bytes = test::tar_gz(
+        {{"zelq-tv-install", test::read_file(ZELQ_TEST_APP_NEW), ""}, {mark_name, mark, ""}});
     host.put("/p.tar.gz", bytes);
     const std::string name = app::updater::package_file_name(version);
     host.put("/webos/installer/latest.json", R"({"version":")" + version + R"(","url":")"

@@ -1,20 +1,28 @@
 // The self-updater end to end: a "0.3.1" build of a tiny application, packaged and signed with
 // the minisign CLI, served by a real nginx, installed over an installed "0.3.0" folder, and
 // relaunched; then each fault, after which the old folder still runs and nothing is left.
+#include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <functional>
+#include <map>
 #include <random>
+#include <thread>
 
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
 #include "app/updater/self_updater.hpp"
-#include "infra/release/crypto.hpp"
+#include "config/identity.hpp"
+#include "infra/os/app_folder.hpp"
 #include "infra/os/paths.hpp"
+#include "infra/release/crypto.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/minisign_key.hpp"
 #include "support/release_host.hpp"
 #include "support/run_to_end.hpp"
+#include "support/tiny_records_server.hpp"
 
 namespace zelq::app::updater {
 namespace {
@@ -23,12 +31,45 @@ namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+const std::string mark_name(config::app_folder_mark);
+
+// The mark that makes `folder` the program's own: `names` and itself, one a line.
+void write_mark(const fs::path& folder, const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name + "\n";
+  test::write_file(folder / mark_name, text + mark_name + "\n");
+}
+
+// Every path below `root` with its kind and content: two equal snapshots are byte-identical trees.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string at = e.path().lexically_relative(root).string();
+    if (e.is_symlink())
+      tree[at] = "link " + fs::read_symlink(e.path()).string();
+    else if (e.is_directory())
+      tree[at] = "folder";
+    else
+      tree[at] = "file " + test::read_file(e.path());
+  }
+  return tree;
+}
+
+std::vector<std::string> entries_of(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class SelfUpdateTest : public ::testing::Test {
  protected:
   test::TempDir dir;
   test::MinisignKey updates{dir.path(), "updates"}, other{dir.path(), "other"};
   test::ReleaseHost host;
   fs::path installed = dir / "install" / "zelq-tv-install";  // the application folder
+  fs::path downloads = dir / "downloads";                    // the updater's temporary folder
   asio::thread_pool pool{2};
   http::Client client{
       pool.get_executor(), nullptr,
@@ -38,6 +79,8 @@ class SelfUpdateTest : public ::testing::Test {
     fs::create_directories(installed / "resources");
     fs::copy_file(ZELQ_TEST_APP_OLD, installed / "zelq-tv-install");
     test::write_file(installed / "resources/version.txt", "0.3.0");
+    write_mark(installed, {"zelq-tv-install", "resources"});
+    fs::create_directories(downloads);
   }
 
   std::string package(const std::vector<test::ArchiveEntry>& extra = {},
@@ -48,7 +91,8 @@ class SelfUpdateTest : public ::testing::Test {
         {top, "", ""},
         {top + "zelq-tv-install", test::read_file(program), ""},
         {top + "resources/", "", ""},
-        {top + "resources/version.txt", version, ""}};
+        {top + "resources/version.txt", version, ""},
+        {top + mark_name, "zelq-tv-install\nresources\n" + mark_name + "\n", ""}};
     entries.insert(entries.end(), extra.begin(), extra.end());
     return test::tar_gz(entries);
   }
@@ -69,13 +113,29 @@ class SelfUpdateTest : public ::testing::Test {
                  + host.url(package_path) + R"(","signature":")" + signature + R"("}}})");
   }
 
-  SelfUpdater updater() const {
-    return SelfUpdater(SelfUpdaterSettings{.document_url = host.url("/webos/installer/latest.json"),
-                                           .public_key_file = updates.pub(),
-                                           .current_version = "0.3.0",
-                                           .app_dir = installed,
-                                           .executable = "zelq-tv-install"},
-                       client);
+  SelfUpdaterSettings settings() const {
+    return SelfUpdaterSettings{.document_url = host.url("/webos/installer/latest.json"),
+                               .public_key_file = updates.pub(),
+                               .current_version = "0.3.0",
+                               .app_dir = installed,
+                               .executable = "zelq-tv-install",
+                               .download_dir = downloads};
+  }
+  SelfUpdater updater() const { return SelfUpdater(settings(), client); }
+
+  // Starts the program (zelq-headless) from `folder`, which then holds it and names it in its
+  // mark, with this test's home and temporary folders; it sweeps what earlier runs left and ends.
+  void next_start(const fs::path& folder) const {
+    fs::copy_file(ZELQ_HEADLESS_EXE, folder / "zelq-headless");
+    write_mark(folder, {"zelq-tv-install", "resources", "zelq-headless"});
+    fs::create_directories(dir / "tmp");
+    const auto next =
+        test::run_child(folder / "zelq-headless", {}, "",
+                        {{"HOME", (dir / "home").string()}, {"TMPDIR", (dir / "tmp").string()}});
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    // Wherever the folder is now, the program started from it goes again.
+    for (const fs::path& at : {folder, installed})
+      if (fs::exists(at / "zelq-headless")) fs::remove(at / "zelq-headless");
   }
 
   template <class T>
@@ -87,14 +147,13 @@ class SelfUpdateTest : public ::testing::Test {
     return test::run_child(installed / "zelq-tv-install", {}, "").out;
   }
 
-  // The old version still runs and nothing but it is left in its parent folder.
+  // The old version still runs, nothing but it is left in its parent folder, and nothing of the
+  // download is left.
   void expect_untouched() const {
     EXPECT_EQ(running_version(), "0.3.0\n");
     EXPECT_EQ(test::read_file(installed / "resources/version.txt"), "0.3.0");
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(installed.parent_path()))
-      names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"zelq-tv-install"});
+    EXPECT_EQ(entries_of(installed.parent_path()), std::vector<std::string>{"zelq-tv-install"});
+    EXPECT_EQ(entries_of(downloads), std::vector<std::string>{});
   }
 };
 
@@ -134,6 +193,7 @@ TEST_F(SelfUpdateTest, InstallsTheNewVersionAndRelaunchesIt) {
     names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"zelq-tv-install"})
       << "the old version and the staging folder are gone";
+  EXPECT_EQ(entries_of(downloads), std::vector<std::string>{}) << "the download is gone";
 
   // The relaunched program proves it is the new version.
   ::setenv("ZELQ_TEST_APP_REPORT", (dir / "relaunched").c_str(), 1);
@@ -198,7 +258,8 @@ TEST_F(SelfUpdateTest, TheSignedNameMustBeThisPlatformsPackageOfTheOfferedVersio
     std::string name, version, bytes, signature;
   };
   const std::vector<Case> cases = {
-      {"an old signed build offered as newer", "9.9.9", old_build, sign(old_build, updates, "0.3.0")},
+      {"an old signed build offered as newer", "9.9.9", old_build,
+       sign(old_build, updates, "0.3.0")},
       {"a newer build signed under another version", "0.3.2", good, sign(good)},
       {"another platform's signed package", "0.3.1", good,
        test::base64(updates.sign_as(good, other_platform))},
@@ -234,10 +295,12 @@ TEST_F(SelfUpdateTest, AKillWhileUnpackingLeavesNothingAfterTheNextStart) {
   host.put("/pkg/p.tar.gz", bytes);
   publish("0.3.1", "/pkg/p.tar.gz", sign(bytes));
 
-  test::BackgroundChild runner(ZELQ_UPDATE_RUNNER,
-                               {host.url("/webos/installer/latest.json"),
-                                updates.pub_file().string(), installed.string()},
-                               {}, dir / "runner.out");
+  // The program's temporary folder, where the download waits while it is unpacked.
+  fs::create_directories(dir / "tmp");
+  test::BackgroundChild runner(
+      ZELQ_UPDATE_RUNNER,
+      {host.url("/webos/installer/latest.json"), updates.pub_file().string(), installed.string()},
+      {{"TMPDIR", (dir / "tmp").string()}}, dir / "runner.out");
   fs::path staging;
   ASSERT_TRUE(test::eventually(
       [&] {
@@ -252,36 +315,202 @@ TEST_F(SelfUpdateTest, AKillWhileUnpackingLeavesNothingAfterTheNextStart) {
   runner.signal(SIGKILL);
   ASSERT_TRUE(runner.wait(5s));
   ASSERT_TRUE(fs::exists(staging)) << "the kill left the half-unpacked folder";
+  ASSERT_EQ(entries_of(dir / "tmp").size(), 1u) << "and the downloaded package";
 
   // The next start of the program, from its installed folder.
-  fs::copy_file(ZELQ_HEADLESS_EXE, installed / "zelq-headless");
-  fs::create_directories(dir / "tmp");
-  const auto next = test::run_child(installed / "zelq-headless", {}, "",
-                                    {{"HOME", (dir / "home").string()},
-                                     {"TMPDIR", (dir / "tmp").string()}});
-  fs::remove(installed / "zelq-headless");
-  EXPECT_EQ(next.exit_code, 0) << next.err;
+  next_start(installed);
+  write_mark(installed, {"zelq-tv-install", "resources"});
   expect_untouched();
+  EXPECT_EQ(entries_of(dir / "tmp"), std::vector<std::string>{});
 }
 
-// Only the program's own folder (its resources/ beside it) is ever swapped: a shared bin/ with the
-// resources under ../share is not, and such an installation does not even ask for updates.
-TEST_F(SelfUpdateTest, OnlyASelfContainedFolderIsUpdated) {
-  EXPECT_EQ(paths::self_contained_folder(installed / "zelq-tv-install").app_dir, installed);
-  fs::create_directories(dir / "prefix/bin");
-  fs::create_directories(dir / "prefix/share/zelq-tv-install");
-  EXPECT_TRUE(paths::self_contained_folder(dir / "prefix/bin/zelq-tv-install").app_dir.empty());
-  EXPECT_TRUE(paths::self_contained_folder({}).app_dir.empty());
-
+// Only a folder that is provably the program's own is ever replaced: not a prefix or a download
+// folder that holds the program beside other things, with or without a mark copied in by hand.
+// Those stay byte-identical, the old program goes on, and such a folder is not even taken for the
+// installed one.
+TEST_F(SelfUpdateTest, OnlyTheProgramsOwnFolderIsReplaced) {
   const std::string bytes = package();
   host.put("/pkg/p.tar.gz", bytes);
   publish("0.3.1", "/pkg/p.tar.gz", sign(bytes));
-  SelfUpdaterSettings settings = updater().settings();
-  settings.app_dir.clear();
-  SelfUpdater u(settings, client);
+  const fs::path prefix = dir / "prefix";
+  struct Case {
+    std::string name;
+    fs::path folder;
+    std::function<void()> arrange;
+    bool updated;
+  };
+  const auto program_in_prefix = [&] {
+    fs::create_directories(prefix / "resources");
+    fs::copy_file(ZELQ_TEST_APP_OLD, prefix / "zelq-tv-install");
+    test::write_file(prefix / "resources/version.txt", "0.3.0");
+    test::write_file(prefix / "bin/other-program", "#!/bin/sh\n");
+    test::write_file(prefix / "share/ZELQ TV INSTALL/tv.json", R"({"ip":"192.168.1.20"})");
+    test::write_file(prefix / "lib/libother.so", "elf");
+    test::write_file(prefix / "notes.txt", "the user's own file");
+  };
+  const std::vector<Case> cases = {
+      {"the packaged folder", installed, [] {}, true},
+      {"the program straight in a prefix", prefix, program_in_prefix, false},
+      {"the same with the mark copied in beside foreign entries", prefix,
+       [&] {
+         program_in_prefix();
+         write_mark(prefix, {"zelq-tv-install", "resources"});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(prefix);
+    c.arrange();
+    const auto before = snapshot(c.folder);
+    const auto beside = entries_of(c.folder.parent_path());
+    EXPECT_EQ(paths::self_contained_folder(c.folder / "zelq-tv-install").app_dir.empty(),
+              !c.updated);
+
+    SelfUpdaterSettings s = settings();
+    s.app_dir = c.folder;
+    SelfUpdater u(s, client);
+    ASSERT_TRUE(run(u.check()));
+    const auto result = run(u.download_and_install([](const json::Json&) {}));
+    EXPECT_EQ(result.has_value(), c.updated) << (result ? "" : result.error());
+    EXPECT_EQ(entries_of(downloads), std::vector<std::string>{});
+    if (c.updated) {
+      EXPECT_EQ(running_version(), "0.3.1\n");
+    } else {
+      EXPECT_EQ(result.error(),
+                c.folder.string() + " is not the program's own folder: "
+                    + (before.contains(mark_name) ? mark_name + " does not name \"bin\""
+                                                  : "it has no " + mark_name));
+      EXPECT_EQ(snapshot(c.folder), before) << "byte-identical";
+      EXPECT_EQ(test::run_child(c.folder / "zelq-tv-install", {}, "").out, "0.3.0\n");
+      EXPECT_EQ(entries_of(c.folder.parent_path()), beside) << "nothing new beside it";
+    }
+  }
+}
+
+// An installation that is not the program's own does not even ask for updates.
+TEST_F(SelfUpdateTest, AnInstallationThatIsNotTheProgramsOwnDoesNotAsk) {
+  SelfUpdaterSettings s = settings();
+  s.app_dir.clear();
+  SelfUpdater u(s, client);
   EXPECT_FALSE(run(u.check()));
   EXPECT_FALSE(run(u.download_and_install([](const json::Json&) {})));
   EXPECT_TRUE(host.requests().empty());
+  expect_untouched();
+}
+
+// A host that announces far more than an installer can be is refused at once, however slowly it
+// would drip it; nothing of it stays.
+TEST_F(SelfUpdateTest, AnAnnouncedGibibyteDrippedAt2KiBPerSecondEndsAtOnceAndLeavesNothing) {
+  host.put_sparse("/drip2k/p.tar.gz", std::uintmax_t{1} << 30);
+  publish("0.3.1", "/drip2k/p.tar.gz", sign("unused"));
+  // The program's own limits, not the test's shorter ones.
+  http::Client own_limits(pool.get_executor());
+  SelfUpdater u(settings(), own_limits);
+  ASSERT_TRUE(run(u.check()));
+  const auto began = std::chrono::steady_clock::now();
+  const auto result = run(u.download_and_install([](const json::Json&) {}));
+  const auto took = std::chrono::steady_clock::now() - began;
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find("Maximum file size exceeded"), std::string::npos) << result.error();
+  EXPECT_LT(took, 10s);
+  expect_untouched();
+}
+
+// Without a length, the transfer's deadline derives from the installer's cap: here (with limits
+// scaled down) 1 s plus the cap at a quarter of it a second, 5 s.
+TEST_F(SelfUpdateTest, AnUnsizedDripEndsAtTheDeadlineFromTheCapAndLeavesNothing) {
+  host.put_sparse("/unsized-drip2k/p.tar.gz", std::uintmax_t{1} << 30);
+  publish("0.3.1", "/unsized-drip2k/p.tar.gz", sign("unused"));
+  http::Client scaled(pool.get_executor(), nullptr,
+                      http::Timeouts{.grace = 1s, .min_average_rate = installer_cap / 4});
+  SelfUpdater u(settings(), scaled);
+  ASSERT_TRUE(run(u.check()));
+  std::atomic<std::size_t> received = 0;
+  const auto began = std::chrono::steady_clock::now();
+  const auto result = run(u.download_and_install([&](const json::Json& e) {
+    if (e["event"] == "Progress") received += e["data"]["chunkLength"].get<std::size_t>();
+  }));
+  const auto took = std::chrono::steady_clock::now() - began;
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find("took longer than 5 s"), std::string::npos) << result.error();
+  EXPECT_GT(received.load(), 0u) << "it was dripping";
+  EXPECT_GE(took, 5s);
+  EXPECT_LT(took, 10s);
+  expect_untouched();
+}
+
+// The page gives up on a slow download: the transfer ends within about a second, its file goes,
+// and nothing is installed.
+TEST_F(SelfUpdateTest, ACancelledDownloadEndsAtOnceAndLeavesNothing) {
+  host.put_sparse("/drip2k/p.tar.gz", std::uintmax_t{1} << 20);
+  publish("0.3.1", "/drip2k/p.tar.gz", sign("unused"));
+  SelfUpdater u = updater();
+  ASSERT_TRUE(run(u.check()));
+  std::atomic<bool> dripping = false;
+  bool was_dripping = false;
+  std::size_t files_while_dripping = 0;
+  std::chrono::steady_clock::time_point cancelled;
+  std::thread page([&] {
+    was_dripping = test::eventually([&] { return dripping.load(); }, 20s);
+    files_while_dripping = entries_of(downloads).size();
+    cancelled = std::chrono::steady_clock::now();
+    u.cancel();
+  });
+  const auto result = run(u.download_and_install([&](const json::Json& e) {
+    if (e["event"] == "Progress") dripping = true;
+  }));
+  const auto ended = std::chrono::steady_clock::now();
+  page.join();
+  EXPECT_TRUE(was_dripping);
+  EXPECT_EQ(files_while_dripping, 1u) << "the download was being written";
+  EXPECT_LT(ended - cancelled, 3s);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "the transfer was cancelled");
+  expect_untouched();
+}
+
+// A package handed over one byte per TLS record: the page hears of it about ten times a second,
+// not once a byte, and the lengths it hears still add up to the whole.
+TEST_F(SelfUpdateTest, OneByteTlsRecordsMakeABoundedNumberOfProgressPosts) {
+  const std::string bytes = package();
+  test::TinyRecordsServer tiny(bytes);
+  host.put("/webos/installer/latest.json", R"({"version":"0.3.1","url":")" + tiny.url("/p.tar.gz")
+                                               + R"(","signature":")" + sign(bytes) + R"("})");
+  SelfUpdater u = updater();
+  ASSERT_TRUE(run(u.check()));
+  std::size_t posts = 0, sum = 0;
+  const auto began = std::chrono::steady_clock::now();
+  const auto result = run(u.download_and_install([&](const json::Json& e) {
+    if (e["event"] != "Progress") return;
+    ++posts;
+    sum += e["data"]["chunkLength"].get<std::size_t>();
+  }));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(tiny.records_sent(), bytes.size());
+  EXPECT_EQ(sum, bytes.size());
+  EXPECT_LE(posts, static_cast<std::size_t>(seconds * 10) + 2)
+      << bytes.size() << " records in " << seconds << " s";
+  EXPECT_EQ(running_version(), "0.3.1\n");
+}
+
+// A kill between the two renames of an update (where the system cannot swap folders in one step)
+// leaves the program's folder missing and the old one set aside: the next start puts it back,
+// and once the program's folder is in place a folder set aside is swept.
+TEST_F(SelfUpdateTest, TheNextStartPutsBackOrSweepsTheFolderSetAside) {
+  const fs::path aside = installed.parent_path() / app_folder::aside_name("zelq-tv-install");
+  fs::rename(installed, aside);
+  next_start(aside);  // the old version, started from where it was set aside
+  EXPECT_FALSE(fs::exists(aside));
+  write_mark(installed, {"zelq-tv-install", "resources"});
+  expect_untouched();
+
+  fs::create_directories(aside / "resources");
+  test::write_file(aside / "resources/version.txt", "previous");
+  next_start(installed);
+  write_mark(installed, {"zelq-tv-install", "resources"});
   expect_untouched();
 }
 

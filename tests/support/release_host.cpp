@@ -126,6 +126,12 @@ void ReleaseHost::put(std::string_view path, std::string_view bytes) const {
   write_file(m_dir.path() / "root" / fs::path(path).relative_path(), bytes);
 }
 
+void ReleaseHost::put_sparse(std::string_view path, std::uintmax_t size) const {
+  const fs::path file = m_dir.path() / "root" / fs::path(path).relative_path();
+  write_file(file, "");
+  fs::resize_file(file, size);
+}
+
 std::string ReleaseHost::signature_hex(std::string_view bytes, Key key) const {
   const fs::path message = m_dir.path() / "to-sign";
   const fs::path signature = m_dir.path() / "signature";

@@ -32,6 +32,8 @@ class ReleaseHost {
   std::string url(std::string_view path) const { return "https://" + host() + std::string(path); }
 
   void put(std::string_view path, std::string_view bytes) const;
+  // A file of `size` zero bytes that takes no room on disk (sparse).
+  void put_sparse(std::string_view path, std::uintmax_t size) const;
 
   enum class Key { Feed, Other };
   // 128 hex digits of the Ed25519 signature the openssl CLI makes over `bytes`.

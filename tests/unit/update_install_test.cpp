@@ -1,10 +1,12 @@
 // Installing an update archive: unpacked beside the installed folder, checked, swapped in, and
 // refused (with nothing changed) when it would reach outside or could not run.
+#include <functional>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "app/updater/archive_install.hpp"
+#include "config/identity.hpp"
 #include "support/archive_maker.hpp"
 #include "support/temp_dir.hpp"
 
@@ -13,13 +15,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The mark of a folder that holds the program and resources/.
+const std::string mark_name(config::app_folder_mark);
+const std::string mark = "zelq-tv-install\nresources\n" + mark_name + "\n";
+
 class UpdateInstall : public ::testing::Test {
  protected:
   test::TempDir dir;
+  test::TempDir downloads;
   fs::path app = dir / "app";
   void SetUp() override {
     test::write_file(app / "zelq-tv-install", "old program");
     test::write_file(app / "resources/old.txt", "old");
+    test::write_file(app / mark_name, mark);
+  }
+  // Installs `archive` as the updater does: from the downloaded file, over a folder that must be
+  // the program's own.
+  std::expected<void, std::string> install(const std::string& archive) const {
+    const fs::path file = downloads / "package.tar.gz";
+    test::write_file(file, archive);
+    return install_archive(file, app, "zelq-tv-install", app_folder::check_listed);
   }
   std::vector<std::string> parent_entries() const {
     std::vector<std::string> names;
@@ -34,8 +49,9 @@ TEST_F(UpdateInstall, SwapsTheNewFolderInAndLeavesNothingBehind) {
     const auto archive = test::tar_gz({{prefix + "zelq-tv-install", "new program " + prefix, ""},
                                        {prefix + "resources/", "", ""},
                                        {prefix + "resources/new.txt", "new", ""},
-                                       {prefix + "resources/link", "", "new.txt"}});
-    auto installed = install_archive(archive, app, "zelq-tv-install");
+                                       {prefix + "resources/link", "", "new.txt"},
+                                       {prefix + mark_name, mark, ""}});
+    auto installed = install(archive);
     ASSERT_TRUE(installed) << prefix << installed.error();
     EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "new program " + prefix);
     EXPECT_FALSE(fs::exists(app / "resources/old.txt"));
@@ -51,8 +67,9 @@ TEST_F(UpdateInstall, SwapsTheNewFolderInAndLeavesNothingBehind) {
 TEST_F(UpdateInstall, InstallsNoSetIdStickyOrWritableByOthersBits) {
   const auto archive = test::tar_gz({{"zelq-tv-install", "new", "", 06755},
                                      {"resources/open.txt", "x", "", 0777},
-                                     {"resources/sticky", "x", "", 01755}});
-  ASSERT_TRUE(install_archive(archive, app, "zelq-tv-install"));
+                                     {"resources/sticky", "x", "", 01755},
+                                     {mark_name, mark, ""}});
+  ASSERT_TRUE(install(archive));
   for (const char* name : {"zelq-tv-install", "resources/open.txt", "resources/sticky"}) {
     struct stat st {};
     ASSERT_EQ(::stat((app / name).c_str(), &st), 0) << name;
@@ -78,14 +95,61 @@ TEST_F(UpdateInstall, RefusesEntriesThatLeaveTheFolderAndChangesNothing) {
       {{"zelq-tv-install", "", "resources/real"}, {"resources/real", "x", ""}},
   };
   for (const auto& entries : bad) {
-    EXPECT_FALSE(install_archive(test::tar_gz(entries), app, "zelq-tv-install"))
-        << entries.back().name;
+    std::vector<test::ArchiveEntry> marked = entries;
+    marked.push_back({mark_name, mark, ""});
+    EXPECT_FALSE(install(test::tar_gz(marked))) << entries.back().name;
     EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "old program");
     EXPECT_EQ(parent_entries(), std::vector<std::string>{"app"});
   }
   EXPECT_FALSE(fs::exists("/tmp/zelq-absolute-escape.txt"));
-  EXPECT_FALSE(install_archive("not an archive", app, "zelq-tv-install"));
+  EXPECT_FALSE(install("not an archive"));
   EXPECT_EQ(parent_entries(), std::vector<std::string>{"app"});
+}
+
+// Only a folder that is provably the program's own is replaced, and only by one that will be in
+// turn: anything else is refused before a byte is unpacked, and nothing changes.
+TEST_F(UpdateInstall, ReplacesOnlyTheProgramsOwnFolderWithOneThatIsToo) {
+  const std::vector<test::ArchiveEntry> good = {{"zelq-tv-install", "new program", ""},
+                                                {"resources/new.txt", "new", ""},
+                                                {mark_name, mark, ""}};
+  struct Case {
+    std::string name;
+    std::function<void()> arrange;  // on the installed folder
+    std::vector<test::ArchiveEntry> package;
+    std::string error;  // how the failure begins
+  };
+  const std::vector<Case> cases = {
+      {"an installed folder without a mark", [&] { fs::remove(app / mark_name); }, good,
+       app.string() + " is not the program's own folder: it has no " + mark_name},
+      {"an installed folder with an entry its mark does not name",
+       [&] { test::write_file(app / "share/tv.json", "{}"); }, good,
+       app.string() + " is not the program's own folder: " + mark_name
+           + " does not name \"share\""},
+      {"a package without a mark",
+       [] {},
+       {{"zelq-tv-install", "new program", ""}, {"resources/new.txt", "new", ""}},
+       "update package: it has no " + mark_name},
+      {"a package with an entry its mark does not name",
+       [] {},
+       {good[0], good[1], good[2], {"notes.txt", "x", ""}},
+       "update package: " + mark_name + " does not name \"notes.txt\""},
+      {"a package whose mark names what it lacks",
+       [] {},
+       {good[0], {mark_name, mark, ""}},
+       "update package: " + mark_name + " names \"resources\", which it does not hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(app);
+    SetUp();
+    c.arrange();
+    const auto before = parent_entries();
+    const auto installed = install(test::tar_gz(c.package));
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error(), c.error);
+    EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "old program");
+    EXPECT_EQ(parent_entries(), before);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 namespace zelq::app::updater {
 namespace {
 
+namespace fs = std::filesystem;
+
 // Keys and signatures made by Debian's minisign CLI, at test time.
 class UpdateSignature : public ::testing::Test {
  protected:
@@ -25,6 +27,29 @@ class UpdateSignature : public ::testing::Test {
 TEST_F(UpdateSignature, PrehashedAndLegacySignaturesVerify) {
   EXPECT_TRUE(minisign_verify(data, sign(k, false), k.pub()));
   EXPECT_TRUE(minisign_verify(data, sign(k, true), k.pub()));
+}
+
+// A downloaded package is checked from its file, read in pieces larger and smaller than the
+// reader's, with the same verdicts as in memory.
+TEST_F(UpdateSignature, AFileVerifiesAsItsBytesDo) {
+  const std::string big = std::string(3 << 20, 'p') + "tail";
+  for (const std::string& bytes : {data, big}) {
+    const fs::path file = dir / "package";
+    test::write_file(file, bytes);
+    for (const bool legacy : {false, true}) {
+      const std::string signature = k.sign(bytes, "zelq 0.3.1", legacy);
+      const auto verified = minisign_verify_file(file, signature, k.pub());
+      ASSERT_TRUE(verified) << verified.error();
+      EXPECT_EQ(*verified, "zelq 0.3.1");
+      std::string flipped = bytes;
+      flipped[bytes.size() - 1] ^= 1;
+      test::write_file(file, flipped);
+      EXPECT_EQ(minisign_verify_file(file, signature, k.pub()).error(),
+                "signature verification failed");
+      test::write_file(file, bytes);
+    }
+  }
+  EXPECT_FALSE(minisign_verify_file(dir / "missing", k.sign(data, "zelq 0.3.1", false), k.pub()));
 }
 
 TEST_F(UpdateSignature, EveryAlterationFails) {

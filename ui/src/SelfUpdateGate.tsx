@@ -3,7 +3,7 @@ import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { catalogue, fillVersion, preferredLanguage } from './i18n';
-import { runSelfUpdate } from './selfUpdate';
+import { DOWNLOAD_PATIENCE_MS, giveUpUpdate, runSelfUpdate } from './selfUpdate';
 
 type Phase = 'checking' | 'updating' | 'ready';
 
@@ -11,6 +11,7 @@ export function SelfUpdateGate({ children }: { children: ComponentChildren }) {
   const [phase, setPhase] = useState<Phase>('checking');
   const [percent, setPercent] = useState(0);
   const [version, setVersion] = useState('');
+  const [slow, setSlow] = useState(false);
   const shown = useRef(true);
   const texts = useRef(catalogue[preferredLanguage()]).current;
 
@@ -29,6 +30,19 @@ export function SelfUpdateGate({ children }: { children: ComponentChildren }) {
     };
   }, []);
 
+  // The download has kept the user waiting long enough: they may go on without it.
+  useEffect(() => {
+    if (phase !== 'updating') return;
+    const timer = setTimeout(() => setSlow(true), DOWNLOAD_PATIENCE_MS);
+    return () => clearTimeout(timer);
+  }, [phase]);
+
+  const goOn = () => {
+    shown.current = false;
+    giveUpUpdate();
+    setPhase('ready');
+  };
+
   if (phase === 'ready') return <>{children}</>;
   return (
     <div class="self-update" role="status" aria-live="polite">
@@ -42,6 +56,15 @@ export function SelfUpdateGate({ children }: { children: ComponentChildren }) {
           <p class="muted">
             {percent}% · {texts.selfUpdate.wait}
           </p>
+          {/* Once the download is done the install takes a moment and cannot be left half-way. */}
+          {slow && percent < 100 && (
+            <>
+              <p class="muted self-update-slow">{texts.selfUpdate.slow}</p>
+              <button type="button" class="ghost" onClick={goOn}>
+                {texts.selfUpdate.goOn}
+              </button>
+            </>
+          )}
         </>
       )}
     </div>

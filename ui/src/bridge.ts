@@ -58,6 +58,8 @@ export interface ShellBridge {
   updater: {
     check(): Promise<null | { version: string }>;
     downloadAndInstall(onEvent: (event: UpdaterEvent) => void): Promise<void>;
+    // Stops the download under way; what was downloaded is removed and nothing is installed.
+    cancel(): Promise<void>;
   };
   relaunch(): Promise<void>;
 }

@@ -4,6 +4,12 @@ import { relaunch, updater, type UpdaterEvent } from './bridge';
 
 export const CHECK_LIMIT_MS = 10_000;
 
+// How long the update's download may keep the user waiting before they are offered to go on with
+// the running version. A typical update takes a few seconds; on a slow line the user chooses. A
+// download that stalls ends by itself sooner or later (the backend gives up after 30 s without
+// data), which also leads on to the wizard.
+export const DOWNLOAD_PATIENCE_MS = 30_000;
+
 export type SelfUpdateResult = 'none' | 'updated' | 'failed';
 
 export interface ProgressReport {
@@ -47,5 +53,17 @@ export async function runSelfUpdate(report: (p: ProgressReport) => void): Promis
   } catch {
     clearTimeout(timer);
     return 'failed';
+  }
+}
+
+// The user goes on without the update: the backend stops the download and removes what it got.
+// Whether that message arrives or not, the page goes on.
+export function giveUpUpdate(): void {
+  try {
+    updater()
+      .cancel()
+      .catch(() => {});
+  } catch {
+    // no shell: nothing is downloading
   }
 }

@@ -57,11 +57,12 @@ std::string error_of(archive* a) {
   return text != nullptr ? text : "unreadable";
 }
 
-Result unpack(std::string_view bytes, const fs::path& into) {
+Result unpack(const fs::path& file, const fs::path& into) {
   std::unique_ptr<archive, ReaderCloser> in(archive_read_new());
   archive_read_support_filter_gzip(in.get());
   archive_read_support_format_tar(in.get());
-  if (archive_read_open_memory(in.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+  constexpr std::size_t block = 64 * 1024;
+  if (archive_read_open_filename(in.get(), file.c_str(), block) != ARCHIVE_OK)
     return failure(error_of(in.get()));
   std::unique_ptr<archive, WriterCloser> out(archive_write_disk_new());
   // libarchive's own guards too, behind ours (entries are given their absolute place below, in
@@ -119,8 +120,12 @@ fs::path application_root(const fs::path& unpacked) {
 
 }  // namespace
 
-Result install_archive(std::string_view archive, const fs::path& app_dir,
-                       std::string_view executable) {
+Result install_archive(const fs::path& archive, const fs::path& app_dir,
+                       std::string_view executable, app_folder::Check own_folder) {
+  // A folder that is not provably the program's own may hold anything of the user's: the swap
+  // would take all of it away.
+  if (auto own = own_folder(app_dir, app_folder::Role::Installed); !own)
+    return std::unexpected(app_dir.string() + " is not the program's own folder: " + own.error());
   // Whatever happens from here, nothing half-unpacked stays behind: the folder goes with
   // `owned`, or, if this process is killed, with the next start's sweep.
   auto owned = OwnedPath::create(
@@ -144,6 +149,7 @@ Result install_archive(std::string_view archive, const fs::path& app_dir,
     return failure("no " + std::string(executable) + " in the package");
   if ((program.permissions() & fs::perms::owner_exec) == fs::perms::none)
     return failure(std::string(executable) + " is not executable");
+  if (auto own = own_folder(root, app_folder::Role::Package); !own) return failure(own.error());
   // The unpacked folder was made owner-only while it was being filled; the application folder
   // keeps the usual permissions.
   fs::permissions(root,

@@ -8,15 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "infra/os/app_folder.hpp"
+
 namespace zelq::app::updater {
 
-// Unpacks `archive` next to `app_dir` and puts it in `app_dir`'s place. An entry that would land
-// outside the new folder (an absolute path, "..", a link pointing out), a special file, or a
-// package without `executable` at its top is refused and nothing changes. The archive may hold
-// the folder's contents directly or inside one top-level folder.
-std::expected<void, std::string> install_archive(std::string_view archive,
+// Unpacks the archive file `archive` next to `app_dir` and puts it in `app_dir`'s place. Refused,
+// with nothing changed: an `app_dir` that `own_folder` does not find to be the program's own
+// (checked before anything is unpacked), a package whose folder is not one either (it could never
+// be updated again), an entry that would land outside the new folder (an absolute path, "..", a
+// link pointing out), a special file, or a package without `executable` at its top. The archive
+// may hold the folder's contents directly or inside one top-level folder.
+std::expected<void, std::string> install_archive(const std::filesystem::path& archive,
                                                  const std::filesystem::path& app_dir,
-                                                 std::string_view executable);
+                                                 std::string_view executable,
+                                                 app_folder::Check own_folder);
 
 // Puts `fresh` in the place of `current` and `current` at `fresh`'s path. Atomic where the
 // system can swap two names; otherwise two renames, undone if the second fails.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "infra/os/files.hpp"
 #include "infra/release/crypto.hpp"
 
 namespace zelq::app::updater {
@@ -34,47 +35,79 @@ Result failure(std::string text) {
   return std::unexpected(std::move(text));
 }
 
-}  // namespace
+// A signature file read against a public key: everything but the message itself checked.
+struct Signature {
+  std::string algorithm;  // "Ed" signs the message, "ED" its BLAKE2b-512
+  std::string key;        // the public key's 32 bytes
+  std::string signature;  // 64 bytes, over the message or its hash
+  std::string global;     // 64 bytes, over the signature and the trusted comment
+  std::string comment;    // the trusted comment
+};
 
-Result minisign_verify(std::string_view data, std::string_view signature_file,
-                       std::string_view public_key_file) {
+std::expected<Signature, std::string> parse(std::string_view signature_file,
+                                            std::string_view public_key_file) {
+  const auto refused = [](std::string text) { return std::unexpected(std::move(text)); };
   // Public key file: a comment line, then Base64 of "Ed" + key id (8) + key (32).
   const auto key_lines = lines_of(public_key_file);
-  if (key_lines.size() < 2) return failure("invalid public key");
+  if (key_lines.size() < 2) return refused("invalid public key");
   const auto key = crypto::base64_decode(key_lines[1]);
-  if (!key || key->size() != 42 || key->substr(0, 2) != "Ed") return failure("invalid public key");
+  if (!key || key->size() != 42 || key->substr(0, 2) != "Ed") return refused("invalid public key");
 
   // Signature file: untrusted comment, Base64 of algorithm (2) + key id (8) + signature (64),
   // "trusted comment: " and its text, Base64 of the global signature (64).
   const auto sig_lines = lines_of(signature_file);
   constexpr std::string_view trusted_prefix = "trusted comment: ";
   if (sig_lines.size() < 4 || !sig_lines[2].starts_with(trusted_prefix))
-    return failure("invalid signature");
+    return refused("invalid signature");
   const auto sig = crypto::base64_decode(sig_lines[1]);
   const auto global = crypto::base64_decode(sig_lines[3]);
   if (!sig || sig->size() != 74 || !global || global->size() != 64)
-    return failure("invalid signature");
+    return refused("invalid signature");
   const std::string algorithm = sig->substr(0, 2);
-  if (algorithm != "Ed" && algorithm != "ED") return failure("unsupported signature algorithm");
+  if (algorithm != "Ed" && algorithm != "ED") return refused("unsupported signature algorithm");
   if (sig->substr(2, 8) != key->substr(2, 8))
-    return failure("the signature was made with another key");
+    return refused("the signature was made with another key");
+  return Signature{.algorithm = algorithm,
+                   .key = key->substr(10, 32),
+                   .signature = sig->substr(10, 64),
+                   .global = *global,
+                   .comment = std::string(sig_lines[2].substr(trusted_prefix.size()))};
+}
 
-  const std::string_view public_key = std::string_view(*key).substr(10, 32);
-  const std::string_view signature = std::string_view(*sig).substr(10, 64);
-  bool ok = false;
-  if (algorithm == "ED") {
-    const auto digest = crypto::blake2b512(data);
-    ok = verify(public_key, signature,
-                std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
-  } else {
-    ok = verify(public_key, signature, data);
-  }
-  if (!ok) return failure("signature verification failed");
-
-  const std::string_view comment = sig_lines[2].substr(trusted_prefix.size());
-  if (!verify(public_key, *global, std::string(signature) + std::string(comment)))
+// `message`: the data for "Ed", its BLAKE2b-512 for "ED".
+Result check(const Signature& s, std::string_view message) {
+  if (!verify(s.key, s.signature, message)) return failure("signature verification failed");
+  if (!verify(s.key, s.global, s.signature + s.comment))
     return failure("trusted comment verification failed");
-  return std::string(comment);
+  return s.comment;
+}
+
+std::string_view bytes_of(const crypto::Blake2b512Digest& digest) {
+  return {reinterpret_cast<const char*>(digest.data()), digest.size()};
+}
+
+}  // namespace
+
+Result minisign_verify(std::string_view data, std::string_view signature_file,
+                       std::string_view public_key_file) {
+  const auto s = parse(signature_file, public_key_file);
+  if (!s) return std::unexpected(s.error());
+  if (s->algorithm == "ED") return check(*s, bytes_of(crypto::blake2b512(data)));
+  return check(*s, data);
+}
+
+Result minisign_verify_file(const std::filesystem::path& file, std::string_view signature_file,
+                            std::string_view public_key_file) {
+  const auto s = parse(signature_file, public_key_file);
+  if (!s) return std::unexpected(s.error());
+  if (s->algorithm == "ED") {
+    const auto digest = crypto::blake2b512_file(file);
+    if (!digest) return failure("the signed file could not be read: " + digest.error());
+    return check(*s, bytes_of(*digest));
+  }
+  const auto data = files::read_all(file);
+  if (!data) return failure("the signed file could not be read: " + data.error());
+  return check(*s, *data);
 }
 
 std::optional<std::string_view> signed_file_name(std::string_view trusted_comment) {

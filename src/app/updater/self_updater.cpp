@@ -3,9 +3,12 @@
 #include "app/updater/minisign.hpp"
 #include "config/app_config.hpp"
 #include "config/build_settings.hpp"
-#include "infra/runtime/blocking.hpp"
-#include "infra/release/crypto.hpp"
 #include "infra/os/paths.hpp"
+#include "infra/os/uuid.hpp"
+#include "infra/release/crypto.hpp"
+#include "infra/release/progress_throttle.hpp"
+#include "infra/release/stage_package.hpp"
+#include "infra/runtime/blocking.hpp"
 
 namespace zelq::app::updater {
 
@@ -58,38 +61,62 @@ asio::awaitable<std::expected<void, std::string>> SelfUpdater::download_and_inst
   if (!offer || (current && !(offer->version > *current)))
     co_return std::unexpected(std::string("no newer version to install"));
 
-  http::ProgressListener progress{
-      .on_start =
-          [on_event](std::optional<std::size_t> length) {
-            json::Json data = json::Json::object();
-            if (length) data["contentLength"] = *length;
-            on_event({{"event", "Started"}, {"data", data}});
-          },
-      .on_chunk =
-          [on_event](std::size_t n) {
-            on_event({{"event", "Progress"}, {"data", {{"chunkLength", n}}}});
-          }};
-  auto package = co_await m_client.get(offer->url, http::package_cap, std::move(progress));
-  if (!package) co_return std::unexpected(package.error());
+  m_cancel = false;
+  auto staged =
+      PackagePlace{.path = m_settings.download_dir / ("zelq-update-" + new_uuid_v4() + ".part")}
+          .create(offer->version_text, "server");
+  if (!staged)
+    co_return std::unexpected("the update cannot be written to "
+                              + m_settings.download_dir.string());
+
+  // Pieces can come one TLS record at a time; the page hears of them about ten times a second.
+  auto throttle =
+      std::make_shared<http::ProgressThrottle>([on_event](std::size_t since_last, std::size_t) {
+        on_event({{"event", "Progress"}, {"data", {{"chunkLength", since_last}}}});
+      });
+  http::ProgressListener progress{.on_start =
+                                      [on_event](std::optional<std::size_t> length) {
+                                        json::Json data = json::Json::object();
+                                        if (length) data["contentLength"] = *length;
+                                        on_event({{"event", "Started"}, {"data", data}});
+                                      },
+                                  .on_chunk = [throttle](std::size_t n) { throttle->add(n); }};
+  // Written on the transfer's thread; looked at here only after the transfer has ended.
+  auto written = std::make_shared<bool>(true);
+  http::BodySink into_file = [target = &*staged, written](std::string_view piece) {
+    return *written = target->write(piece);
+  };
+  const std::string url = offer->url;
+  auto downloaded = co_await m_client.get_to(url, installer_cap, std::move(into_file),
+                                             std::move(progress), &m_cancel);
+  if (!*written || !staged->flush())
+    co_return std::unexpected("the update cannot be written to "
+                              + m_settings.download_dir.string());
+  if (!downloaded) co_return std::unexpected(std::move(downloaded.error()));
+  throttle->finish();
   on_event({{"event", "Finished"}});
 
   const auto signature = crypto::base64_decode(offer->signature);
   if (!signature) co_return std::unexpected(std::string("the update's signature is not Base64"));
-  auto trusted_comment = minisign_verify(*package, *signature, m_settings.public_key_file);
-  if (!trusted_comment) co_return std::unexpected(trusted_comment.error());
-  // The document that offered this version is not signed; the name in the signature is. Only a
-  // package signed under this platform's name for exactly the offered version is installed, so
-  // an old signed build cannot come back as a newer one, nor another platform's in its place.
-  const std::string expected_name = package_file_name(offer->version_text);
-  if (signed_file_name(*trusted_comment) != expected_name)
-    co_return std::unexpected("the signature is not for " + expected_name);
-
-  // Unpacking and renaming are file work: off the runtime's threads.
-  auto install = [package = std::move(*package), settings = m_settings] {
-    return install_package(package, settings);
+  // Checking and unpacking read the file: off the runtime's threads.
+  auto verify_and_install = [file = staged->file, signature = *signature, offer = *offer,
+                             settings = m_settings,
+                             cancel = &m_cancel]() -> std::expected<void, std::string> {
+    auto trusted_comment = minisign_verify_file(file, signature, settings.public_key_file);
+    if (!trusted_comment) return std::unexpected(trusted_comment.error());
+    // The document that offered this version is not signed; the name in the signature is. Only
+    // a package signed under this platform's name for exactly the offered version is installed,
+    // so an old signed build cannot come back as a newer one, nor another platform's in its
+    // place.
+    const std::string expected_name = package_file_name(offer.version_text);
+    if (signed_file_name(*trusted_comment) != expected_name)
+      return std::unexpected("the signature is not for " + expected_name);
+    // The page gave up waiting and went on with this version: too late to replace it now.
+    if (cancel->load()) return std::unexpected(std::string("the update was cancelled"));
+    return install_package(file, settings);
   };
   co_return co_await run_blocking<std::expected<void, std::string>>(m_client.blocking_executor(),
-                                                                    std::move(install));
+                                                                    std::move(verify_and_install));
 }
 
 }  // namespace zelq::app::updater

@@ -2,6 +2,8 @@
 // and downloads, verifies (minisign) and installs a newer version. The page decides when.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -12,8 +14,9 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "app/updater/update_document.hpp"
-#include "infra/release/http.hpp"
 #include "infra/json.hpp"
+#include "infra/os/paths.hpp"
+#include "infra/release/http.hpp"
 
 namespace zelq::app::updater {
 
@@ -23,7 +26,15 @@ struct SelfUpdaterSettings {
   std::string current_version;    // "0.3.0"
   std::filesystem::path app_dir;  // the installed application folder
   std::string executable;         // the program's file name inside it
+  // Where the package is written while it downloads ("zelq-update-<uuid>.part", owner-only,
+  // removed on every way out, or by the next start's sweep).
+  std::filesystem::path download_dir = paths::temp_dir();
 };
+
+// The largest installer package accepted: a few times today's (about 35 MiB), so that the program
+// can grow without a change here. The transfer's own deadline derives from it (http::Timeouts:
+// 60 s plus the cap at 32 KiB/s, about 70 minutes); the page lets the user go on long before.
+inline constexpr std::size_t installer_cap = std::size_t{128} << 20;
 
 // `settings` with the build's document address and key, this program's version and folder.
 SelfUpdaterSettings default_settings();
@@ -35,13 +46,18 @@ class SelfUpdater {
   // The offer when the document names a newer version than the running one, else nullopt.
   boost::asio::awaitable<std::expected<std::optional<UpdateOffer>, std::string>> check();
 
-  // Downloads the offer of the last check (checking again if there was none), reporting
-  // {"event":"Started","data":{"contentLength":N}}, {"event":"Progress","data":{"chunkLength":N}}
-  // and {"event":"Finished"} through `on_event` (from any thread), then verifies the signature
-  // before anything else touches the bytes, then installs. A version that is not newer than the
-  // running one is refused.
+  // Downloads the offer of the last check (checking again if there was none) into a file of its
+  // own, reporting {"event":"Started","data":{"contentLength":N}}, then
+  // {"event":"Progress","data":{"chunkLength":N}} at most about ten times a second (the lengths
+  // add up to the body's) and {"event":"Finished"} through `on_event` (from any thread), then
+  // verifies the signature before anything else touches the bytes, then installs. A version that
+  // is not newer than the running one is refused. The file is gone when this ends.
   boost::asio::awaitable<std::expected<void, std::string>> download_and_install(
       std::function<void(const json::Json&)> on_event);
+
+  // Stops the download under way within about a second (its file is removed), and keeps it from
+  // being installed; an install that has begun goes on. Any thread.
+  void cancel() { m_cancel = true; }
 
   const SelfUpdaterSettings& settings() const { return m_settings; }
 
@@ -50,14 +66,16 @@ class SelfUpdater {
   http::Client m_client;
   std::mutex m_mutex;
   std::optional<UpdateOffer> m_offer;  // guarded by m_mutex
+  std::atomic<bool> m_cancel{false};
 };
 
 // Starts the installed program anew (detached), so that this one can end.
 std::expected<void, std::string> relaunch(const SelfUpdaterSettings& settings);
 
-// Puts a verified update package in place: Linux and macOS unpack the archive over the
-// application folder; Windows runs the downloaded installer in its passive mode.
-std::expected<void, std::string> install_package(std::string_view package,
+// Puts a verified update package, the downloaded file `package`, in place: Linux and macOS
+// unpack the archive over the application folder, when it is provably the program's own; Windows
+// runs the downloaded installer in its passive mode. Blocking.
+std::expected<void, std::string> install_package(const std::filesystem::path& package,
                                                  const SelfUpdaterSettings& settings);
 
 }  // namespace zelq::app::updater

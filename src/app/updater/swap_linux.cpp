@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "app/updater/archive_install.hpp"
-#include "infra/os/uuid.hpp"
+#include "infra/os/app_folder.hpp"
 
 namespace zelq::app::updater {
 
@@ -21,8 +21,10 @@ std::expected<void, std::string> swap_folders(const fs::path& fresh, const fs::p
     return std::unexpected(std::generic_category().message(errno));
   // A file system that cannot exchange: two renames, the first undone if the second fails.
   std::error_code ec;
+  // A kill between the two renames leaves no folder at `current`; the next start puts `aside`
+  // back (app_folder::restore_if_missing), or sweeps it once `current` is in place.
   const fs::path aside =
-      current.parent_path() / (current.filename().string() + ".old-" + new_uuid_v4());
+      current.parent_path() / app_folder::aside_name(current.filename().string());
   fs::rename(current, aside, ec);
   if (ec) return std::unexpected(ec.message());
   fs::rename(fresh, current, ec);

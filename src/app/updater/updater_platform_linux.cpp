@@ -11,10 +11,10 @@ namespace zelq::app::updater {
 
 namespace fs = std::filesystem;
 
-// The package is a .tar.gz of the application folder.
-std::expected<void, std::string> install_package(std::string_view package,
+// The package is a .tar.gz of the application folder, which its mark makes the program's own.
+std::expected<void, std::string> install_package(const fs::path& package,
                                                  const SelfUpdaterSettings& s) {
-  return install_archive(package, s.app_dir, s.executable);
+  return install_archive(package, s.app_dir, s.executable, app_folder::check_listed);
 }
 
 std::expected<void, std::string> relaunch(const SelfUpdaterSettings& s) {

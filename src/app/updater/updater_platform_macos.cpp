@@ -12,10 +12,11 @@ namespace zelq::app::updater {
 
 namespace fs = std::filesystem;
 
-// The package is a .app.tar.gz: the bundle, replaced the same way as a Linux folder.
-std::expected<void, std::string> install_package(std::string_view package,
+// The package is a .app.tar.gz: the bundle, replaced the same way as a Linux folder. The bundle
+// is the unit, and its identifier makes it the program's own.
+std::expected<void, std::string> install_package(const fs::path& package,
                                                  const SelfUpdaterSettings& s) {
-  return install_archive(package, s.app_dir, s.executable);
+  return install_archive(package, s.app_dir, s.executable, app_folder::check_bundle);
 }
 
 std::expected<void, std::string> relaunch(const SelfUpdaterSettings& s) {

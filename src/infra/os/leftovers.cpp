@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "infra/os/app_folder.hpp"
 #include "infra/os/owned_path.hpp"
 #include "infra/os/paths.hpp"
 
@@ -46,11 +47,16 @@ void sweep_leftovers(const fs::path& app_dir) {
     sweep(*sessions, [](std::string_view name) { return is_uuid_text(name); });
   sweep(paths::temp_dir(), [](std::string_view name) {
     return is_named(name, "zelq-", ".ipk") || is_named(name, "zelq-sam-", "")
+           || is_named(name, "zelq-update-", ".part")  // an update being downloaded
            || is_named(name, "zelq-update-", ".exe");  // a Windows update's installer, once run
   });
   if (!app_dir.empty()) {
-    const std::string prefix = app_dir.filename().string() + ".update-";
-    sweep(app_dir.parent_path(), [&](std::string_view name) { return is_named(name, prefix, ""); });
+    // A kill between an update's two renames leaves no program in place: the old one goes back.
+    app_folder::restore_if_missing(app_dir);
+    const std::string name = app_dir.filename().string();
+    sweep(app_dir.parent_path(), [&](std::string_view entry) {
+      return is_named(entry, name + ".update-", "") || app_folder::original_name(entry) == name;
+    });
   }
 }
 

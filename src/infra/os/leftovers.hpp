@@ -1,7 +1,7 @@
 // What a run that ended without cleaning up (killed, crashed, the machine switched off) may
 // have left: LG session folders (with a television's key and a passphrase in the clear),
-// temporary packages, Samsung work folders, half-unpacked updates and Windows update installers
-// that have run. Every start removes those
+// temporary packages, Samsung work folders, update downloads, half-unpacked updates, previous
+// versions set aside, and Windows update installers that have run. Every start removes those
 // that no live instance of the program holds (OwnedPath).
 #pragma once
 
@@ -11,8 +11,9 @@
 namespace zelq {
 
 // Sweeps the session folder, the temporary folder and, when `app_dir` is given, the folder that
-// holds the application (its "<name>.update-<uuid>" folders). Only names made of our prefixes
-// and a random UUID are considered, so nothing else is ever touched. Never fails.
+// holds the application (its "<name>.update-<uuid>" and "<name>.old-<uuid>" folders, after
+// putting the latter back when `app_dir` is missing). Only names made of our prefixes and a
+// random UUID are considered, so nothing else is ever touched. Never fails.
 void sweep_leftovers(const std::filesystem::path& app_dir);
 
 // True for a UUID in its 36-character lower-case hyphenated text, as new_uuid_v4 writes it.

@@ -1,6 +1,7 @@
 #include "infra/os/paths.hpp"
 
 #include "domain/text.hpp"
+#include "infra/os/app_folder.hpp"
 #include "infra/os/paths_platform.hpp"
 
 namespace zelq::paths {
@@ -84,9 +85,15 @@ InstalledApp installed_app() {
 }
 
 InstalledApp self_contained_folder(const fs::path& exe) {
-  std::error_code ec;
-  if (exe.empty() || !fs::is_directory(exe.parent_path() / "resources", ec)) return {};
-  return InstalledApp{.app_dir = exe.parent_path(), .executable = exe.filename().string()};
+  const fs::path folder = exe.parent_path();
+  if (exe.empty() || !app_folder::check_listed(folder, app_folder::Role::Installed)) return {};
+  fs::path app_dir = folder;
+  if (const auto original = app_folder::original_name(folder.filename().string())) {
+    app_dir = folder.parent_path() / *original;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(app_dir, ec))) return {};  // another copy is in place
+  }
+  return InstalledApp{.app_dir = std::move(app_dir), .executable = exe.filename().string()};
 }
 
 }  // namespace zelq::paths

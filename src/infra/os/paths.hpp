@@ -63,12 +63,16 @@ struct InstalledApp {
   fs::path app_dir;
   std::string executable;  // relative to app_dir
 };
-// Linux: the executable's folder when it is self-contained (self_contained_folder); macOS: the
-// bundle (X.app) with Contents/MacOS/...; Windows: the executable's folder.
+// Linux: the executable's folder when it is the program's own (self_contained_folder); macOS:
+// the bundle (X.app) with Contents/MacOS/..., when its identifier is this program's; Windows: the
+// executable's folder (its installer decides what an update replaces).
 InstalledApp installed_app();
 
-// The folder of `exe` when it is the program's own, self-contained one (its resources/ beside
-// it). Anything else, such as a shared bin/ with the resources under ../share, is never swapped.
+// The folder of `exe` when it is provably the program's own (app_folder::check_listed: its mark
+// names every entry at its top). Anything else, such as a prefix or a download folder that also
+// holds other files, is never swapped. A folder an interrupted update moved aside
+// ("<name>.old-<uuid>") counts as the folder `<name>` beside it while that is missing: the
+// start-up sweep puts it back there.
 InstalledApp self_contained_folder(const fs::path& exe);
 
 // The resource folder of the running program: resources/ beside the executable on Linux and

@@ -1,6 +1,7 @@
 #include <mach-o/dyld.h>
 #include <vector>
 
+#include "infra/os/app_folder.hpp"
 #include "infra/os/paths_platform.hpp"
 
 namespace zelq::paths::platform {
@@ -25,7 +26,8 @@ std::expected<fs::path, std::string> shipped_resource_dir() {
   return std::unexpected("no se encontró la carpeta de recursos: " + dir.string());
 }
 
-// The application folder is the bundle (X.app), three levels above the executable.
+// The application folder is the bundle (X.app), three levels above the executable, when its
+// identifier says it is this program's.
 InstalledApp installed_app() {
   uint32_t size = 0;
   _NSGetExecutablePath(nullptr, &size);
@@ -34,6 +36,9 @@ InstalledApp installed_app() {
   std::error_code ec;
   const fs::path exe = fs::weakly_canonical(fs::path(buffer.data()), ec);
   const fs::path bundle = exe.parent_path().parent_path().parent_path();
+  if (ec || exe.parent_path().filename() != "MacOS"
+      || !app_folder::check_bundle(bundle, app_folder::Role::Installed))
+    return {};
   return InstalledApp{
       .app_dir = bundle,
       .executable = "Contents/MacOS/" + exe.filename().string(),

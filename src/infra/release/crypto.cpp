@@ -65,20 +65,35 @@ Sha256Digest sha256(std::string_view data) {
   return sha256(std::as_bytes(std::span(data)));
 }
 
-std::expected<Sha256Digest, std::string> sha256_file(
-    const std::filesystem::path& file, const std::function<bool(std::string_view)>& also) {
+namespace {
+
+// Hands the file to `take` in fixed-size pieces until it ends or `take` returns false. The
+// failure is the file system's description.
+std::expected<void, std::string> read_in_pieces(const std::filesystem::path& file,
+                                                const std::function<bool(std::string_view)>& take) {
   files::FilePtr in = files::open(file, "rb");
   if (!in) return std::unexpected(std::generic_category().message(errno));
   // 1 MiB: large enough for full hashing speed, small enough to stay in cache.
   constexpr std::size_t chunk = 1 << 20;
-  auto buffer = std::make_unique_for_overwrite<std::byte[]>(chunk);
-  Sha256 hasher;
+  auto buffer = std::make_unique_for_overwrite<char[]>(chunk);
   std::size_t n = 0;
   while ((n = std::fread(buffer.get(), 1, chunk, in.get())) > 0) {
-    hasher.update({buffer.get(), n});
-    if (also && !also({reinterpret_cast<const char*>(buffer.get()), n})) break;
+    if (!take({buffer.get(), n})) break;
   }
   if (std::ferror(in.get()) != 0) return std::unexpected(std::generic_category().message(errno));
+  return {};
+}
+
+}  // namespace
+
+std::expected<Sha256Digest, std::string> sha256_file(
+    const std::filesystem::path& file, const std::function<bool(std::string_view)>& also) {
+  Sha256 hasher;
+  auto read = read_in_pieces(file, [&](std::string_view piece) {
+    hasher.update(piece);
+    return !also || also(piece);
+  });
+  if (!read) return std::unexpected(std::move(read.error()));
   return hasher.finish();
 }
 
@@ -102,6 +117,22 @@ Blake2b512Digest blake2b512(std::string_view data) {
   Blake2b512Digest out{};
   unsigned int len = 0;
   EVP_Digest(data.data(), data.size(), out.data(), &len, EVP_blake2b512(), nullptr);
+  return out;
+}
+
+std::expected<Blake2b512Digest, std::string> blake2b512_file(const std::filesystem::path& file) {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex2(ctx.get(), EVP_blake2b512(), nullptr) != 1)
+    return std::unexpected(std::string("BLAKE2b-512 is not available"));
+  bool hashed = true;
+  auto read = read_in_pieces(file, [&](std::string_view piece) {
+    return hashed = EVP_DigestUpdate(ctx.get(), piece.data(), piece.size()) == 1;
+  });
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (!hashed) return std::unexpected(std::string("BLAKE2b-512 failed"));
+  Blake2b512Digest out{};
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx.get(), out.data(), &len);
   return out;
 }
 

@@ -24,6 +24,7 @@ struct Transfer {
   CURL* handle;
   std::size_t max_body;
   const std::atomic<bool>* stop;
+  const std::atomic<bool>* cancel;
   const ProgressListener* progress;
   const BodySink* sink;
   const Timeouts* timeouts;
@@ -32,6 +33,7 @@ struct Transfer {
   bool too_large = false;
   bool refused = false;  // the sink did not take a piece
   bool started = false;
+  bool cancelled = false;
   std::optional<std::chrono::seconds> overdue = {};  // set when the overall deadline passed
 };
 
@@ -76,6 +78,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 int on_progress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->stop != nullptr && t->stop->load()) return 1;
+  if (t->cancel != nullptr && t->cancel->load()) {
+    t->cancelled = true;
+    return 1;
+  }
   const std::size_t size = download_total > 0
                                ? std::min(static_cast<std::size_t>(download_total), t->max_body)
                                : t->max_body;
@@ -102,6 +108,7 @@ CURLcode add_extra_ca(CURL*, void* ssl_ctx, void*) {
 
 std::expected<std::size_t, std::string> perform(const std::string& url, std::size_t max_body,
                                                 const std::atomic<bool>* stop,
+                                                const std::atomic<bool>* cancel,
                                                 const Timeouts& timeouts,
                                                 const ProgressListener& progress,
                                                 const BodySink& sink) {
@@ -111,6 +118,7 @@ std::expected<std::size_t, std::string> perform(const std::string& url, std::siz
   Transfer t{.handle = h,
              .max_body = max_body,
              .stop = stop,
+             .cancel = cancel,
              .progress = &progress,
              .sink = &sink,
              .timeouts = &timeouts};
@@ -138,6 +146,7 @@ std::expected<std::size_t, std::string> perform(const std::string& url, std::siz
   if (!config::extra_ca_pem.empty()) curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
 
   const CURLcode code = curl_easy_perform(h);
+  if (t.cancelled) return std::unexpected(std::string("the transfer was cancelled"));
   if (t.refused) return std::unexpected(std::string("the body could not be kept"));
   if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
     return std::unexpected("Maximum file size exceeded: the body is larger than "
@@ -165,10 +174,11 @@ Client::Client(boost::asio::thread_pool::executor_type blocking, const std::atom
 }
 
 boost::asio::awaitable<std::expected<std::size_t, std::string>> Client::get_to(
-    std::string url, std::size_t max_body, BodySink sink, ProgressListener progress) const {
-  auto work = [url = std::move(url), max_body, stop = m_stop, timeouts = m_timeouts,
+    std::string url, std::size_t max_body, BodySink sink, ProgressListener progress,
+    const std::atomic<bool>* cancel) const {
+  auto work = [url = std::move(url), max_body, stop = m_stop, cancel, timeouts = m_timeouts,
                progress = std::move(progress), sink = std::move(sink)] {
-    return perform(url, max_body, stop, timeouts, progress, sink);
+    return perform(url, max_body, stop, cancel, timeouts, progress, sink);
   };
   co_return co_await run_blocking<std::expected<std::size_t, std::string>>(m_blocking,
                                                                            std::move(work));

@@ -61,9 +61,12 @@ class Client {
       std::string url, std::size_t max_body, ProgressListener progress = {}) const;
 
   // The body handed to `sink` piece by piece, never held whole; its length. A piece the sink
-  // refuses is a failure ("the body could not be kept").
+  // refuses is a failure ("the body could not be kept"). `cancel`, when given, ends this
+  // transfer within about a second of being set, also while nothing arrives; it must outlive
+  // the transfer.
   boost::asio::awaitable<std::expected<std::size_t, std::string>> get_to(
-      std::string url, std::size_t max_body, BodySink sink, ProgressListener progress = {}) const;
+      std::string url, std::size_t max_body, BodySink sink, ProgressListener progress = {},
+      const std::atomic<bool>* cancel = nullptr) const;
 
   boost::asio::thread_pool::executor_type blocking_executor() const { return m_blocking; }
 

@@ -39,7 +39,7 @@
     const keys = Object.keys(api).sort().join(',');
     const updater = Object.keys(api.updater).sort().join(',');
     if (keys !== 'invoke,listen,relaunch,updater') return keys;
-    if (updater !== 'check,downloadAndInstall') return updater;
+    if (updater !== 'cancel,check,downloadAndInstall') return updater;
     return !('zelqIpc' in window) || 'the raw channel is still on window';
   });
   await t.check('get_saved_tv round-trips', async () => {

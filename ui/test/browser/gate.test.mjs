@@ -80,3 +80,48 @@ test('a failure after the bar appeared gives the wizard', async () => {
   await wizardShown(page);
   assert.equal(await page.evaluate(() => window.__fake.relaunched), false);
 });
+
+// A download slower than the user's patience: after the limit they may go on with the running
+// version, and the backend is told to stop (and remove) the download. Not before the limit.
+for (const [locale, slow, goOn] of [
+  ['es-ES', 'La descarga está tardando', 'Seguir sin actualizar'],
+  ['en-US', 'The download is taking a while', 'Continue without updating'],
+]) {
+  test(`a slow download lets the user go on after the limit (${locale})`, async () => {
+    const page = await openPage({ update: { version: '0.4.0' } }, { locale, clock: true });
+    await page.locator('.self-update-bar').waitFor();
+    await page.evaluate(() => {
+      __fake.updaterEvent({ event: 'Started', data: { contentLength: 1000 } });
+      __fake.updaterEvent({ event: 'Progress', data: { chunkLength: 10 } });
+    });
+    await page.clock.runFor(29_000);
+    assert.equal(await page.locator('.self-update button').count(), 0, 'no way out before the limit');
+    await page.clock.runFor(1_500);
+    const button = page.getByRole('button', { name: goOn });
+    await button.waitFor();
+    assert.match(await page.locator('.self-update-slow').textContent(), new RegExp(`^${slow}`));
+    await shot(page, `${locale.slice(0, 2)}-selfupdate-slow`);
+    assert.equal(await page.evaluate(() => window.__fake.cancelled), 0);
+    await button.click();
+    await wizardShown(page);
+    assert.equal(await page.evaluate(() => window.__fake.cancelled), 1, 'the download is stopped');
+    // The stopped download's failure arrives later and changes nothing.
+    await page.evaluate(() => __fake.finishDownload(false));
+    await wizardShown(page);
+    assert.equal(await page.locator('.self-update').count(), 0);
+    assert.equal(await page.evaluate(() => window.__fake.relaunched), false);
+    assert.deepEqual(page.errors, []);
+  });
+}
+
+test('once the download is done the install is not offered to be left', async () => {
+  const page = await openPage({ update: { version: '0.4.0' } }, { clock: true });
+  await page.locator('.self-update-bar').waitFor();
+  await page.evaluate(() => {
+    __fake.updaterEvent({ event: 'Started', data: { contentLength: 10 } });
+    __fake.updaterEvent({ event: 'Progress', data: { chunkLength: 10 } });
+    __fake.updaterEvent({ event: 'Finished' });
+  });
+  await page.clock.runFor(31_000);
+  assert.equal(await page.locator('.self-update button').count(), 0);
+});

@@ -63,6 +63,7 @@ function fakeShell(config) {
     listeners: {},
     deferred: {},
     relaunched: false,
+    cancelled: 0,
     download: null,
   };
   window.__fake = fake;
@@ -93,6 +94,10 @@ function fakeShell(config) {
       },
       downloadAndInstall(onEvent) {
         return new Promise((resolve, reject) => (fake.download = { onEvent, resolve, reject }));
+      },
+      cancel() {
+        fake.cancelled += 1;
+        return Promise.resolve();
       },
     },
     relaunch() {

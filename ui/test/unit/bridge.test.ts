@@ -6,7 +6,11 @@ function shellAnswering(answer: () => Promise<unknown>) {
   window.__ZELQ__ = {
     invoke: answer,
     listen: () => () => {},
-    updater: { check: () => Promise.resolve(null), downloadAndInstall: () => Promise.resolve() },
+    updater: {
+      check: () => Promise.resolve(null),
+      downloadAndInstall: () => Promise.resolve(),
+      cancel: () => Promise.resolve(),
+    },
     relaunch: () => Promise.resolve(),
   };
 }

@@ -1,20 +1,22 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { ShellBridge, UpdaterEvent } from '../../src/bridge';
-import { progressPercent, runSelfUpdate } from '../../src/selfUpdate';
+import { giveUpUpdate, progressPercent, runSelfUpdate } from '../../src/selfUpdate';
 
 function fakeShell(over: Partial<ShellBridge['updater']> & { relaunch?: () => Promise<void> }) {
   const relaunch = vi.fn(over.relaunch ?? (() => Promise.resolve()));
+  const cancel = vi.fn(over.cancel ?? (() => Promise.resolve()));
   window.__ZELQ__ = {
     invoke: () => Promise.reject('unused'),
     listen: () => () => {},
     updater: {
       check: over.check ?? (() => Promise.resolve(null)),
       downloadAndInstall: over.downloadAndInstall ?? (() => Promise.resolve()),
+      cancel,
     },
     relaunch,
   };
-  return { relaunch };
+  return { relaunch, cancel };
 }
 
 describe('progressPercent', () => {
@@ -98,5 +100,20 @@ describe('runSelfUpdate', () => {
       await expect(runSelfUpdate(() => {})).resolves.toBe('failed');
       expect(vi.getTimerCount()).toBe(0);
     }
+  });
+});
+
+describe('giveUpUpdate', () => {
+  it('tells the shell to stop the download, and a refusal or a missing shell changes nothing', async () => {
+    const { cancel } = fakeShell({});
+    giveUpUpdate();
+    expect(cancel).toHaveBeenCalledOnce();
+
+    fakeShell({ cancel: () => Promise.reject('not available') });
+    expect(() => giveUpUpdate()).not.toThrow();
+    await Promise.resolve();
+
+    delete window.__ZELQ__;
+    expect(() => giveUpUpdate()).not.toThrow();
   });
 });
