@@ -372,11 +372,12 @@ TEST_F(SelfUpdateTest, OnlyTheProgramsOwnFolderIsReplaced) {
     SelfUpdater u(s, client);
     ASSERT_TRUE(run(u.check()));
     const auto result = run(u.download_and_install([](const json::Json&) {}));
-    EXPECT_EQ(result.has_value(), c.updated) << (result ? "" : result.error());
     EXPECT_EQ(entries_of(downloads), std::vector<std::string>{});
     if (c.updated) {
+      ASSERT_TRUE(result) << result.error();
       EXPECT_EQ(running_version(), "0.3.1\n");
     } else {
+      ASSERT_FALSE(result) << "the folder was replaced";
       EXPECT_EQ(result.error(),
                 c.folder.string() + " is not the program's own folder: "
                     + (before.contains(mark_name) ? mark_name + " does not name \"bin\""
@@ -418,12 +419,14 @@ TEST_F(SelfUpdateTest, AnAnnouncedGibibyteDrippedAt2KiBPerSecondEndsAtOnceAndLea
 }
 
 // Without a length, the transfer's deadline derives from the installer's cap: here (with limits
-// scaled down) 1 s plus the cap at a quarter of it a second, 5 s.
+// scaled down) 1 s plus the cap at 32 MiB/s, 5 s for 128 MiB.
 TEST_F(SelfUpdateTest, AnUnsizedDripEndsAtTheDeadlineFromTheCapAndLeavesNothing) {
   host.put_sparse("/unsized-drip2k/p.tar.gz", std::uintmax_t{1} << 30);
   publish("0.3.1", "/unsized-drip2k/p.tar.gz", sign("unused"));
+  constexpr std::size_t rate = 32 << 20;
+  const auto deadline = 1s + std::chrono::seconds((installer_cap + rate - 1) / rate);
   http::Client scaled(pool.get_executor(), nullptr,
-                      http::Timeouts{.grace = 1s, .min_average_rate = installer_cap / 4});
+                      http::Timeouts{.grace = 1s, .min_average_rate = rate});
   SelfUpdater u(settings(), scaled);
   ASSERT_TRUE(run(u.check()));
   std::atomic<std::size_t> received = 0;
@@ -433,10 +436,11 @@ TEST_F(SelfUpdateTest, AnUnsizedDripEndsAtTheDeadlineFromTheCapAndLeavesNothing)
   }));
   const auto took = std::chrono::steady_clock::now() - began;
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error().find("took longer than 5 s"), std::string::npos) << result.error();
+  EXPECT_EQ(result.error(), "Operation timed out: the transfer took longer than "
+                                + std::to_string(deadline.count()) + " s");
   EXPECT_GT(received.load(), 0u) << "it was dripping";
-  EXPECT_GE(took, 5s);
-  EXPECT_LT(took, 10s);
+  EXPECT_GE(took, deadline);
+  EXPECT_LT(took, deadline + 5s);
   expect_untouched();
 }
 
