@@ -5,6 +5,7 @@
 
 #include "infra/os/owned_path.hpp"
 #include "infra/os/paths.hpp"
+#include "infra/os/private_dir.hpp"
 
 namespace zelq {
 
@@ -44,9 +45,14 @@ bool is_uuid_text(std::string_view text) {
 void sweep_leftovers(const fs::path& app_dir) {
   if (const auto sessions = paths::sessions_dir())
     sweep(*sessions, [](std::string_view name) { return is_uuid_text(name); });
+  // Only when it is this user's own: what another user put at its name is theirs.
+  if (const fs::path work = paths::private_temp_dir(); is_private_dir(work)) {
+    sweep(work, [](std::string_view name) {
+      return is_named(name, "zelq-", ".ipk") || is_named(name, "zelq-sam-", "");
+    });
+  }
   sweep(paths::temp_dir(), [](std::string_view name) {
-    return is_named(name, "zelq-", ".ipk") || is_named(name, "zelq-sam-", "")
-           || is_named(name, "zelq-update-", ".exe");  // a Windows update's installer, once run
+    return is_named(name, "zelq-update-", ".exe");  // a Windows update's installer, once run
   });
   if (!app_dir.empty()) {
     const std::string prefix = app_dir.filename().string() + ".update-";

@@ -10,9 +10,11 @@
 
 namespace zelq {
 
-// Sweeps the session folder, the temporary folder and, when `app_dir` is given, the folder that
-// holds the application (its "<name>.update-<uuid>" folders). Only names made of our prefixes
-// and a random UUID are considered, so nothing else is ever touched. Never fails.
+// Sweeps the session folder, this user's folder in the temporary folder (temporary packages and
+// Samsung work folders), the temporary folder itself (Windows update installers) and, when
+// `app_dir` is given, the folder that holds the application (its "<name>.update-<uuid>"
+// folders). Only this user's entries whose names are made of our prefixes and a random UUID are
+// considered, so nothing else is ever touched. Never fails.
 void sweep_leftovers(const std::filesystem::path& app_dir);
 
 // True for a UUID in its 36-character lower-case hyphenated text, as new_uuid_v4 writes it.

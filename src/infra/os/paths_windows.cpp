@@ -1,9 +1,7 @@
-#include <windows.h>
-
 #include <knownfolders.h>
 #include <shlobj.h>
-
 #include <vector>
+#include <windows.h>
 
 #include "infra/os/paths_platform.hpp"
 
@@ -56,6 +54,10 @@ fs::path temp_dir() {
   wchar_t buffer[MAX_PATH + 1];
   const DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
   return n == 0 ? fs::path(L".") : fs::path(std::wstring(buffer, n));
+}
+
+std::string user_suffix() {
+  return {};
 }
 
 }  // namespace zelq::paths::platform

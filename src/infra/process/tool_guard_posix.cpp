@@ -27,6 +27,21 @@ constexpr int send_flags = 0;  // SO_NOSIGPIPE is set on the socket instead
 constexpr int max_groups = 4096;
 int groups[max_groups];
 
+// Closes every descriptor but `keep`. Linux closes them in two calls, however high the
+// open-file limit (a million and more in many containers); elsewhere, one by one up to the
+// limit, which is low there. A descriptor opened before the limit was lowered is above it:
+// only close_range reaches it.
+void close_all_but(int keep) {
+#if defined(__linux__)
+  const unsigned k = static_cast<unsigned>(keep);
+  if ((k == 0 || ::close_range(0, k - 1, 0) == 0) && ::close_range(k + 1, ~0u, 0) == 0) return;
+#endif
+  // Without close_range (Linux before 5.9, macOS).
+  const long limit = ::sysconf(_SC_OPEN_MAX);
+  for (int fd = 0; fd < (limit > 0 ? limit : 1024); ++fd)
+    if (fd != keep) ::close(fd);
+}
+
 [[noreturn]] void guard(int socket) {
 #if defined(__linux__)
   ::prctl(PR_SET_NAME, "zelq-tool-guard");
@@ -38,9 +53,7 @@ int groups[max_groups];
   ignore.sa_handler = SIG_IGN;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::sigaction(sig, &ignore, nullptr);
   // Copies of the program's descriptors (pipes of running tools among them) must not be held.
-  const int limit = static_cast<int>(::sysconf(_SC_OPEN_MAX));
-  for (int fd = 0; fd < (limit > 0 ? limit : 1024); ++fd)
-    if (fd != socket) ::close(fd);
+  close_all_but(socket);
 
   int count = 0;
   for (;;) {

@@ -10,7 +10,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "domain/text.hpp"
-#include "infra/process/output_pieces.hpp"
+#include "infra/process/capped_output.hpp"
 
 namespace zelq {
 
@@ -20,6 +20,7 @@ using namespace asio::experimental::awaitable_operators;
 namespace {
 
 using Clock = asio::steady_timer::clock_type;
+constexpr std::size_t max_line = 64 * 1024;
 constexpr auto as_result = asio::as_tuple(asio::use_awaitable);
 
 // One output of the tool, as read so far. Reading it may stop and start again (the steps of a
@@ -27,7 +28,7 @@ constexpr auto as_result = asio::as_tuple(asio::use_awaitable);
 struct Output {
   explicit Output(asio::readable_pipe& pipe) : pipe(pipe) {}
   asio::readable_pipe& pipe;
-  OutputPieces bytes;
+  CappedOutput bytes;
   bool ended = false;
   std::error_code error;  // a failed read, not the end of the stream
 };
@@ -67,8 +68,10 @@ class Run {
     co_return *status;
   }
 
-  ToolOutput output(ExitStatus exit) const {
-    return ToolOutput{m_out.bytes.join(), m_err.bytes.join(), exit};
+  ToolOutput output(ExitStatus exit) {
+    auto out = m_out.bytes.take();
+    auto err = m_err.bytes.take();
+    return ToolOutput{std::move(out.bytes), std::move(err.bytes), exit, out.dropped, err.dropped};
   }
 
  private:
@@ -124,20 +127,37 @@ class Run {
     }
   }
 
+  // Whole lines are handed on where they were read; only a line the read cut in two is copied.
   void split_lines(std::string_view chunk) {
     for (std::size_t lf = chunk.find('\n'); lf != std::string_view::npos; lf = chunk.find('\n')) {
-      m_partial_line.append(chunk.substr(0, lf));
-      if (!m_partial_line.empty() && m_partial_line.back() == '\r') m_partial_line.pop_back();
-      line(m_partial_line);
+      std::string_view whole = chunk.substr(0, lf);
+      if (!m_partial_line.empty()) {
+        keep_partial(whole);
+        whole = m_partial_line;
+      }
+      if (whole.ends_with('\r')) whole.remove_suffix(1);
+      line(whole);
       m_partial_line.clear();
       chunk.remove_prefix(lf + 1);
     }
-    m_partial_line.append(chunk);
+    keep_partial(chunk);
+  }
+
+  // A line is held up to max_line bytes while it is being read: a tool printing without line
+  // breaks must not fill the memory through it.
+  void keep_partial(std::string_view bytes) {
+    m_partial_line.append(bytes.substr(0, max_line - std::min(max_line, m_partial_line.size())));
   }
 
   void line(std::string_view bytes) {
-    const std::string text = lossy_utf8(bytes);
-    if (m_on_line(trim_unicode(text)) && !m_progress_seen) {
+    bool recognised = false;
+    if (is_valid_utf8(bytes)) {
+      recognised = m_on_line(trim_unicode(bytes));
+    } else {
+      const std::string text = lossy_utf8(bytes);
+      recognised = m_on_line(trim_unicode(text));
+    }
+    if (recognised && !m_progress_seen) {
       m_progress_seen = true;  // for good
       m_progress.cancel();
     }
@@ -225,12 +245,22 @@ std::string as_lines(std::string_view bytes) {
     const std::size_t lf = bytes.find('\n');
     std::string_view line = bytes.substr(0, lf);
     if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    out += lossy_utf8(line);
+    if (is_valid_utf8(line))
+      out += line;
+    else
+      out += lossy_utf8(line);
     out += '\n';
     if (lf == std::string_view::npos) break;
     bytes.remove_prefix(lf + 1);
   }
   return out;
+}
+
+std::string as_lines(std::string&& bytes) {
+  if (bytes.find('\r') != std::string::npos || !is_valid_utf8(bytes))
+    return as_lines(std::string_view(bytes));
+  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
+  return std::move(bytes);
 }
 
 }  // namespace zelq
