@@ -21,7 +21,9 @@ fs::path temp_dir() {
 }
 
 std::string user_suffix() {
-  return "-" + std::to_string(::geteuid());
+  std::string suffix = "-";
+  suffix += std::to_string(::geteuid());  // not "-" + ...: g++ 12 warns falsely (-Wrestrict)
+  return suffix;
 }
 
 }  // namespace zelq::paths::platform

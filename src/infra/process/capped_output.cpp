@@ -1,25 +1,24 @@
 #include "infra/process/capped_output.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace zelq {
 
 std::span<char> CappedOutput::space() {
   if (m_head_used < head_size) {
-    if (m_head_used == m_head_capacity) {
-      const std::size_t capacity =
-          m_head_capacity == 0 ? first_head : std::min(m_head_capacity * 4, head_size);
-      auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-      if (m_head_used > 0) std::memcpy(bigger.get(), m_head.get(), m_head_used);
-      m_head = std::move(bigger);
-      m_head_capacity = capacity;
+    if (m_head_used == m_bytes.size()) {
+      const std::size_t size =
+          m_bytes.empty() ? first_head : std::min(m_bytes.size() * 4, head_size);
+      // Room for the tail as well, taken once: the step to it then moves nothing (untouched
+      // room costs no memory until written).
+      if (size == head_size) m_bytes.reserve(head_size + tail_size);
+      m_bytes.resize(size);
     }
-    return {m_head.get() + m_head_used, m_head_capacity - m_head_used};
+    return {m_bytes.data() + m_head_used, m_bytes.size() - m_head_used};
   }
-  if (!m_tail) m_tail = std::make_unique_for_overwrite<char[]>(tail_size);
-  return {m_tail.get() + m_tail_at, tail_size - m_tail_at};
+  if (m_bytes.size() < head_size + tail_size) m_bytes.resize(head_size + tail_size);
+  return {m_bytes.data() + head_size + m_tail_at, tail_size - m_tail_at};
 }
 
 void CappedOutput::commit(std::size_t n) {
@@ -33,32 +32,24 @@ void CappedOutput::commit(std::size_t n) {
 
 CappedOutput::Kept CappedOutput::take() {
   Kept kept;
-  std::string_view head(m_head.get(), m_head_used);
   if (m_tail_written <= tail_size) {
-    const std::string_view tail(m_tail.get(), static_cast<std::size_t>(m_tail_written));
-    kept.bytes.reserve(head.size() + tail.size());
-    kept.bytes.append(head).append(tail);
+    m_bytes.resize(m_head_used + static_cast<std::size_t>(m_tail_written));
   } else {
-    // The tail wrapped: its oldest byte is where the next one would go.
-    const std::string_view older(m_tail.get() + m_tail_at, tail_size - m_tail_at);
-    const std::string_view newer(m_tail.get(), m_tail_at);
-    const std::size_t head_end = head.rfind('\n');
-    head = head.substr(0, head_end == std::string_view::npos ? 0 : head_end + 1);
-    // The tail's first line is cut unless it begins just after a line feed, which the dropped
-    // bytes hide: it goes, up to and including its first line feed.
-    std::size_t skip = older.find('\n');
-    std::size_t skip_newer = 0;
-    if (skip != std::string_view::npos) {
-      ++skip;
-    } else {
-      skip = older.size();
-      const std::size_t lf = newer.find('\n');
-      skip_newer = lf == std::string_view::npos ? newer.size() : lf + 1;
-    }
-    kept.bytes.reserve(head.size() + tail_size - skip - skip_newer);
-    kept.bytes.append(head).append(older.substr(skip)).append(newer.substr(skip_newer));
-    kept.dropped = m_head_used + m_tail_written - kept.bytes.size();
+    // The tail wrapped: its oldest byte is where the next one would go. Turned in place.
+    const auto tail = m_bytes.begin() + static_cast<std::ptrdiff_t>(head_size);
+    std::rotate(tail, tail + static_cast<std::ptrdiff_t>(m_tail_at), m_bytes.end());
+    // The head's last line and the tail's first were cut by the drop: both go. (The tail's first
+    // line may have begun just after a line feed that was dropped; it goes all the same.)
+    const std::string_view bytes = m_bytes;
+    const std::size_t head_end = bytes.rfind('\n', head_size - 1);
+    const std::size_t tail_start = bytes.find('\n', head_size);
+    const std::size_t keep_head = head_end == std::string_view::npos ? 0 : head_end + 1;
+    const std::size_t drop_tail =
+        (tail_start == std::string_view::npos ? bytes.size() : tail_start + 1) - head_size;
+    m_bytes.erase(keep_head, head_size - keep_head + drop_tail);
+    kept.dropped = head_size + m_tail_written - m_bytes.size();
   }
+  kept.bytes = std::move(m_bytes);
   *this = CappedOutput();
   return kept;
 }

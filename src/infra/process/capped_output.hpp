@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 
@@ -32,15 +31,16 @@ class CappedOutput {
     std::string bytes;
     std::uint64_t dropped = 0;  // bytes read but not kept, between the head and the tail
   };
-  // What was kept; the output is empty afterwards.
+  // What was kept, put in order where it lies (never copied); the output is empty afterwards.
   Kept take();
 
  private:
   static constexpr std::size_t first_head = 16 * 1024;  // grown by four up to head_size
 
-  std::unique_ptr<char[]> m_head, m_tail;
-  std::size_t m_head_capacity = 0, m_head_used = 0;
-  std::size_t m_tail_at = 0;         // where the next byte of the tail goes (it wraps around)
+  // The head, then (once the head is full) the tail as a ring of tail_size bytes.
+  std::string m_bytes;
+  std::size_t m_head_used = 0;
+  std::size_t m_tail_at = 0;         // where the next byte of the tail goes
   std::uint64_t m_tail_written = 0;  // every byte that went to the tail, overwritten ones too
 };
 

@@ -80,10 +80,5 @@ boost::asio::awaitable<std::expected<ToolOutput, RunFailure>> run_tool(
     std::filesystem::path program, std::vector<std::string> args, EnvPairs env, ToolLimits limits,
     LineCallback on_line = {}, std::optional<Prompt> prompt = std::nullopt);
 
-// `bytes` as lines, each decoded as UTF-8 (invalid bytes as U+FFFD) and ended by one LF: an LF
-// ends a line and one CR before it goes; a last line without LF is kept.
-std::string as_lines(std::string_view bytes);
-// The same, reusing `bytes` when they are lines already (the usual case).
-std::string as_lines(std::string&& bytes);
 
 }  // namespace zelq

@@ -2,6 +2,7 @@
 
 #include "infra/os/paths.hpp"
 #include "infra/os/private_dir.hpp"
+#include "infra/process/lines.hpp"
 
 namespace zelq::samsung {
 
