@@ -4,6 +4,7 @@
 #include <optional>
 #include <sddl.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <gtest/gtest.h>
 

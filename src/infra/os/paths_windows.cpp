@@ -1,7 +1,9 @@
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
+
 #include <vector>
-#include <windows.h>
 
 #include "infra/os/paths_platform.hpp"
 

@@ -1,10 +1,12 @@
 // Owner-only on Windows: a protected access list (nothing inherited from the parent) with one
 // entry, full access for the current user.
-#include <aclapi.h>
-#include <memory>
-#include <sddl.h>
-#include <vector>
 #include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <memory>
+#include <vector>
 
 #include "infra/os/private_dir.hpp"
 
