@@ -1,39 +1,32 @@
 // The tool runner's cost, side by side with the bare system calls in one run:
 //  - per run, run_tool of /bin/true vs posix_spawn + waitpid of /bin/true;
-//  - capturing 200 MB of output vs `cat` copying the same stream into /dev/null.
+//  - a tool printing 200 MB of lines: run_tool drains all of it at pipe speed and keeps its
+//    bounded head and tail (not the 200 MB), vs `cat` copying the same stream into /dev/null;
+//    with the memory that costs.
+// Usage: zelq-bench-runner [spawn|capture] (both without an argument).
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "infra/lg/webos_tools.hpp"
 #include "infra/process/tool_runner.hpp"
 #include "measure.hpp"
 
 namespace {
 
+constexpr int rounds = 5;
 constexpr int spawns = 300;
+constexpr std::uint64_t printed = 200'000'000;
 using namespace zelq;
 using namespace zelq::bench;
 namespace asio = boost::asio;
 
-std::expected<std::string, std::string> run(const char* program, std::vector<std::string> args) {
-  asio::io_context io;
-  auto f = asio::co_spawn(
-      io, webos_tools::run(program, std::move(args), {}, {}, std::chrono::minutes(5)),
-      asio::use_future);
-  io.run();
-  return f.get();
-}
-
-}  // namespace
-
-int main() {
-  constexpr int rounds = 5;
+void spawn_figures() {
   std::vector<double> ours, bare;
   for (int r = 0; r < rounds; ++r) {
     // One runtime for all runs, as in the program.
@@ -63,22 +56,49 @@ int main() {
   std::printf("  run_tool                  %7.3f ms\n", median(ours) * 1e3);
   std::printf("  posix_spawn + waitpid     %7.3f ms\n", median(bare) * 1e3);
   std::printf("  ratio %.2f\n", median(ours) / median(bare));
+}
 
-  const std::string bytes = "200000000";
-  std::vector<double> capture, cat;
+void capture_figures() {
+  // Lines of 64 bytes, as a tool prints them, from one writer for both readers.
+  const std::string lines =
+      "yes 0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklm | head -c "
+      + std::to_string(printed);
+  const long rss_before = peak_rss_kib();
+  std::vector<double> ours, cat;
+  std::size_t kept = 0;
+  std::uint64_t dropped = 0;
   for (int r = 0; r < rounds; ++r) {
-    capture.push_back(seconds_of([&] {
-      auto text = run("/usr/bin/head", {"-c", bytes, "/dev/zero"});
-      if (!text || text->size() != 200'000'000) throw std::runtime_error("capture failed");
+    ours.push_back(seconds_of([&] {
+      asio::io_context io;
+      const ToolLimits limits{.overall = std::chrono::minutes(5)};
+      auto f = asio::co_spawn(io, run_tool("/bin/sh", {"-c", lines}, {}, limits), asio::use_future);
+      io.run();
+      auto out = f.get();
+      if (!out || out->out.size() + out->out_dropped != printed)
+        throw std::runtime_error("not all of it drained");
+      kept = out->out.size();
+      dropped = out->out_dropped;
     }));
     cat.push_back(seconds_of([&] {
-      spawn_and_wait("/bin/sh", {"-c", "head -c 200000000 /dev/zero | cat > /dev/null"});
+      const std::string script = lines + " | cat > /dev/null";
+      spawn_and_wait("/bin/sh", {"-c", script.c_str()});
     }));
   }
-  std::printf("200 MB of output (median of %d)\n", rounds);
-  std::printf("  webos_tools::run          %7.3f s  %6.0f MB/s\n", median(capture),
-              200 / median(capture));
-  std::printf("  head | cat > /dev/null    %7.3f s  %6.0f MB/s\n", median(cat), 200 / median(cat));
-  std::printf("  speed ratio %.2f\n", median(cat) / median(capture));
+  const long rss_after = peak_rss_kib();
+  std::printf("a tool printing 200 MB (median of %d)\n", rounds);
+  std::printf("  run_tool, draining it     %7.3f s  %6.0f MB/s  (kept %zu KiB, dropped %llu)\n",
+              median(ours), 200 / median(ours), kept / 1024,
+              static_cast<unsigned long long>(dropped));
+  std::printf("  | cat > /dev/null          %7.3f s  %6.0f MB/s\n", median(cat), 200 / median(cat));
+  std::printf("  speed ratio %.2f; peak RSS %ld KiB before, %ld KiB after (%ld KiB more)\n",
+              median(cat) / median(ours), rss_before, rss_after, rss_after - rss_before);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string part = argc > 1 ? argv[1] : "";
+  if (part.empty() || part == "spawn") spawn_figures();
+  if (part.empty() || part == "capture") capture_figures();
   return 0;
 }

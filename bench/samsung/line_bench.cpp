@@ -1,5 +1,7 @@
-// The Samsung runner's line throughput: a tool printing a million short lines to standard error,
-// side by side with `wc -l` reading the same output from a pipe, and the memory it takes.
+// The Samsung runner's line throughput: a tool printing a million short lines (22 MB) to standard
+// error, side by side with `wc -l` reading the same output from a pipe; the memory the run takes
+// beside what it keeps of the output (its head and tail); and that memory again for a tool
+// printing ten times as much, which must not grow with it.
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -15,39 +17,58 @@
 
 using namespace zelq::bench;
 
+namespace {
+
+const std::string tool = ZELQ_PRINT_LINES_EXE;
+
+struct Seen {
+  std::size_t lines = 0;  // reached the line callback
+  std::size_t kept = 0;   // bytes of standard error kept
+};
+
+Seen run(long lines) {
+  zelq::samsung::SamsungCli cli{tool, "/tmp"};
+  boost::asio::io_context io;
+  Seen seen;
+  zelq::LineCallback on_line = [&seen](std::string_view) {
+    ++seen.lines;
+    return false;
+  };
+  auto f = boost::asio::co_spawn(
+      io, cli.run({std::to_string(lines)}, std::chrono::minutes(5), std::nullopt, on_line),
+      boost::asio::use_future);
+  io.run();
+  auto out = f.get();
+  if (!out || !out->success) throw std::runtime_error("run failed");
+  seen.kept = out->stderr_text.size();
+  return seen;
+}
+
+}  // namespace
+
 int main() {
   constexpr int rounds = 5;
-  const std::string tool = ZELQ_PRINT_LINES_EXE;
-  zelq::samsung::SamsungCli cli{tool, "/tmp"};
+  constexpr long lines = 1'000'000;
   std::vector<double> ours, wc;
-  std::size_t lines_seen = 0, bytes = 0;
+  Seen seen;
   const long rss_before = peak_rss_kib();
   for (int r = 0; r < rounds; ++r) {
-    ours.push_back(seconds_of([&] {
-      boost::asio::io_context io;
-      std::size_t count = 0;
-      zelq::LineCallback on_line = [&count](std::string_view) {
-        ++count;
-        return false;
-      };
-      auto f = boost::asio::co_spawn(
-          io, cli.run({"1000000"}, std::chrono::minutes(5), std::nullopt, on_line),
-          boost::asio::use_future);
-      io.run();
-      auto out = f.get();
-      if (!out || !out->success) throw std::runtime_error("run failed");
-      lines_seen = count;
-      bytes = out->stderr_text.size();
-    }));
-    const std::string script = "'" + tool + "' 1000000 2>&1 >/dev/null | wc -l > /dev/null";
+    ours.push_back(seconds_of([&] { seen = run(lines); }));
+    const std::string script =
+        "'" + tool + "' " + std::to_string(lines) + " 2>&1 >/dev/null | wc -l > /dev/null";
     wc.push_back(seconds_of([&] { spawn_and_wait("/bin/sh", {"-c", script.c_str()}); }));
   }
   const long rss_after = peak_rss_kib();
   std::printf("a tool printing 1,000,000 lines to standard error (median of %d)\n", rounds);
-  std::printf("  SamsungCli::run   %7.3f s  %5.2f M lines/s  (%zu lines, %zu bytes kept)\n",
-              median(ours), 1.0 / median(ours), lines_seen, bytes);
+  std::printf("  SamsungCli::run   %7.3f s  %5.2f M lines/s  (%zu lines seen, %zu KiB kept)\n",
+              median(ours), 1.0 / median(ours), seen.lines, seen.kept / 1024);
   std::printf("  wc -l from a pipe %7.3f s  %5.2f M lines/s\n", median(wc), 1.0 / median(wc));
-  std::printf("  speed ratio %.2f; peak RSS %ld KiB before, %ld KiB after (output %zu KiB)\n",
-              median(wc) / median(ours), rss_before, rss_after, bytes / 1024);
+  std::printf("  speed ratio %.2f\n", median(wc) / median(ours));
+  std::printf("  peak RSS %ld KiB before, %ld KiB after: %ld KiB more, %.2f times what is kept\n",
+              rss_before, rss_after, rss_after - rss_before,
+              static_cast<double>(rss_after - rss_before) / static_cast<double>(seen.kept / 1024));
+  const Seen ten_times = run(10 * lines);
+  std::printf("  ten times the lines (%zu seen): peak RSS %ld KiB\n", ten_times.lines,
+              peak_rss_kib());
   return 0;
 }

@@ -42,7 +42,7 @@ boost::asio::awaitable<Reply> samsung_install(Services services, std::string ip)
   app.emit(install_progress_event, downloading_stage);
 
   // The downloaded package waits in a folder of our own until the tool has read it.
-  const PackagePlace place{paths::temp_dir() / ("zelq-sam-" + new_uuid_v4()),
+  const PackagePlace place{paths::private_temp_dir() / ("zelq-sam-" + new_uuid_v4()),
                            std::string(samsung_package_name)};
   const http::Client client = services.http_client();
   ShippedPackage in_place = [&] { return shipped_package(*shipped); };

@@ -38,7 +38,7 @@ boost::asio::awaitable<Reply> start_install(Services services, std::string ip,
 
   // Removed however the command ends; locked meanwhile, so that another instance's start does
   // not take it for a leftover.
-  const PackagePlace place{paths::temp_dir() / ("zelq-" + new_uuid_v4() + ".ipk")};
+  const PackagePlace place{paths::private_temp_dir() / ("zelq-" + new_uuid_v4() + ".ipk")};
   const http::Client client = services.http_client();
   ShippedPackage shipped = [&] { return shipped_package(app, place); };
   auto package = co_await stage_package(client, update_feed::WEBOS_FEED, place, shipped);

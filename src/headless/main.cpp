@@ -5,8 +5,10 @@
 // stdin: one request per line, {"id":ID,"cmd":"NAME","args":{...}} ("args" may be omitted).
 // stdout: one compact JSON object per line: {"event":"install-progress","payload":"STAGE"} for
 // every event in emission order, and {"id":ID,"ok":RESULT} or {"id":ID,"err":FAILURE} per
-// request. Requests may overlap. At the end of input it waits for running commands and exits 0.
+// request. Requests may overlap. At the end of input it waits for running commands and exits 0;
+// a failed write to stdout (its reader has gone) counts as the end of input.
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -30,17 +32,25 @@ namespace {
 using zelq::json::Json;
 namespace fs = std::filesystem;
 
+// Once a write fails (the reader has gone), nothing more is written and reading ends.
 class LineWriter {
  public:
   void write(const Json& line) {
     const std::string text = zelq::json::dump_compact(line) + '\n';
     std::lock_guard lock(m_mutex);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (m_closed) return;
+    m_closed =
+        std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0;
+  }
+
+  bool closed() {
+    std::lock_guard lock(m_mutex);
+    return m_closed;
   }
 
  private:
   std::mutex m_mutex;
+  bool m_closed = false;  // guarded by m_mutex
 };
 
 class HeadlessApp final : public zelq::AppHandle {
@@ -95,6 +105,14 @@ void use_binary_standard_streams() {
 #endif
 }
 
+// A reader that goes away must not end the program mid-install (SIGPIPE would, skipping every
+// clean-up): the failed write says so instead.
+void ignore_broken_pipes() {
+#if !defined(_WIN32)
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 int usage() {
   std::cerr << "usage: zelq-headless [--resources DIR]\n";
   return 2;
@@ -105,6 +123,7 @@ int usage() {
 int main(int argc, char** argv) {
   zelq::tool_guard::start();  // forked while this is the only thread
   use_binary_standard_streams();
+  ignore_broken_pipes();
   // Asked to end (SIGTERM, Ctrl+C, a closed terminal), it ends the way it ends at the end of its
   // input, less the waiting: running commands are abandoned, their tools killed and their files
   // removed.
@@ -141,7 +160,7 @@ int main(int argc, char** argv) {
       zelq::commands::page_commands(zelq::commands::Services::of(runtime, app)));
 
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (!out.closed() && std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     auto request = zelq::json::parse_unique(line);
     const Json id = request && request->is_object() ? request->value("id", Json()) : Json();

@@ -1,6 +1,7 @@
 // A child process for the runner tests. Arguments are steps, run in order:
 //   out TEXT | err TEXT   write TEXT to standard output / error
 //   hex HEX               write raw bytes to standard output
+//   many N out|err TEXT   write TEXT N times to standard output / error
 //   env NAME              write the variable's value (or "<unset>") and a line feed
 //   stdin                 write how many bytes standard input held
 //   ask QUESTION          as a prompting tool does: a moment later, drop what standard input
@@ -29,6 +30,11 @@ int main(int argc, char** argv) {
       std::fputs(value.c_str(), step == "out" ? stdout : stderr);
       std::fflush(nullptr);
       ++i;
+    } else if (step == "many" && i + 3 < argc) {
+      std::FILE* stream = std::string(argv[i + 2]) == "out" ? stdout : stderr;
+      for (long n = std::stol(value); n > 0; --n) std::fputs(argv[i + 3], stream);
+      std::fflush(stream);
+      i += 3;
     } else if (step == "hex") {
       for (std::size_t k = 0; k + 1 < value.size(); k += 2)
         std::fputc(std::stoi(value.substr(k, 2), nullptr, 16), stdout);

@@ -44,7 +44,7 @@ class LgInstallTest : public ::testing::Test {
     // Whatever happened: no session folder, no temporary package, no process left behind.
     EXPECT_TRUE(!std::filesystem::exists(bed.sessions())
                 || std::filesystem::is_empty(bed.sessions()));
-    EXPECT_TRUE(std::filesystem::is_empty(bed.tmp()));
+    EXPECT_EQ(bed.temporary_files(), std::vector<std::string>{});
     EXPECT_EQ(bed.leftover_processes(), std::vector<std::string>{});
   }
 
@@ -121,7 +121,7 @@ TEST_F(LgInstallTest, InstallsTheServerPackageAndRemembersTheTelevision) {
   EXPECT_TRUE(std::regex_match(
       calls[2]["args"][2].get<std::string>(),
       std::regex(
-          bed.tmp().string()
+          bed.work().string()
           + "/zelq-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.ipk")))
       << calls[2]["args"][2];
   EXPECT_EQ(calls[2]["packageSha256"], crypto::hex_lower(crypto::sha256(package)));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "infra/os/paths.hpp"
 #include "infra/release/crypto.hpp"
 #include "support/headless.hpp"
 #include "support/release_host.hpp"
@@ -37,10 +38,15 @@ class SamsungInstallTest : public ::testing::Test {
   void TearDown() override {
     host.reset();
     // Whatever happened: no working folder and no tool process left behind.
-    for (const auto& entry : fs::directory_iterator(tmp))
-      EXPECT_FALSE(entry.path().filename().string().starts_with("zelq-sam-")) << entry.path();
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(work(), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+      ADD_FAILURE() << "left behind: " << it->path();
     EXPECT_EQ(test::processes_left_behind(dir.path().string()), std::vector<std::string>{});
   }
+
+  // The program's own folder in tmp, where work folders go.
+  fs::path work() const { return tmp / paths::private_temp_name(); }
 
   void scenario(std::string_view json) const { test::write_file(dir / "scenario.json", json); }
 
@@ -103,7 +109,7 @@ TEST_F(SamsungInstallTest, InstallsTheServerPackageWithTheToolsStages) {
   ASSERT_EQ(subs(), (std::vector<std::string>{"install", "installed"}));
   const std::string wgt = c[0]["argv"][1];
   EXPECT_TRUE(std::regex_match(
-      wgt, std::regex(tmp.string() + "/zelq-sam-[0-9a-f-]{36}/VADIZIVUZadado\\.wgt")))
+      wgt, std::regex(work().string() + "/zelq-sam-[0-9a-f-]{36}/VADIZIVUZadado\\.wgt")))
       << wgt;
   EXPECT_EQ(c[0]["argv"],
             Json({"install", wgt, "--tv", "10.0.0.5", "--launch", "-y", "--data-dir", data_dir()}));

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include "infra/os/paths.hpp"
 #include "infra/release/crypto.hpp"
 
 namespace zelq::test {
@@ -74,9 +75,9 @@ LgTestbed::Outcome LgTestbed::start_install(const std::string& ip, const std::st
 std::unique_ptr<BackgroundChild> LgTestbed::start_install_in_background(
     const std::string& ip, const std::string& passphrase) const {
   static int runs = 0;
-  auto child = std::make_unique<BackgroundChild>(
-      ZELQ_HEADLESS_EXE, headless_args(), environment(),
-      m_dir / ("background-" + std::to_string(++runs) + ".out"));
+  auto child =
+      std::make_unique<BackgroundChild>(ZELQ_HEADLESS_EXE, headless_args(), environment(),
+                                        m_dir / ("background-" + std::to_string(++runs) + ".out"));
   const json::Json request = {
       {"id", 1}, {"cmd", "start_install"}, {"args", {{"ip", ip}, {"passphrase", passphrase}}}};
   child->write_input(request.dump() + "\n");
@@ -98,8 +99,12 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 }  // namespace
 
+fs::path LgTestbed::work() const {
+  return m_tmp / paths::private_temp_name();
+}
+
 std::vector<std::string> LgTestbed::temporary_files() const {
-  return names_in(m_tmp);
+  return names_in(work());
 }
 
 std::vector<std::string> LgTestbed::session_folders() const {

@@ -22,6 +22,8 @@ class LgTestbed {
   const std::filesystem::path& resources() const { return m_resources; }
   const std::filesystem::path& home() const { return m_home; }
   const std::filesystem::path& tmp() const { return m_tmp; }
+  // The program's own folder in tmp(), where its temporary packages go.
+  std::filesystem::path work() const;
   std::filesystem::path sessions() const {
     return m_home / ".local/share/ZELQ TV INSTALL/Sessions";
   }
@@ -55,7 +57,7 @@ class LgTestbed {
   // of the program does by itself.
   ChildResult start_only() const;
 
-  // Files in the temporary folder and session folders, by name.
+  // Temporary packages (in work()) and session folders, by name.
   std::vector<std::string> temporary_files() const;
   std::vector<std::string> session_folders() const;
 

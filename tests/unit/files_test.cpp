@@ -1,8 +1,10 @@
 #include "infra/os/files.hpp"
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,65 @@ TEST(PrivateDir, AnExistingFolderOfOursIsTightenedToOwnerOnly) {
   EXPECT_EQ(mode_of(tmp / "samsung"), 0755u) << "a shared parent is taken as it is";
   EXPECT_FALSE(create_private_dir(tmp / "samsung", IfExists::MakePrivate));
   EXPECT_EQ(mode_of(tmp / "samsung"), 0700u);
+}
+
+// This user's folder in the shared temporary folder: made owner-only, or taken only when it is
+// one already; whatever else someone put at its name is refused and left as it is.
+TEST(PrivateDir, TakesOnlyThisUsersOwnerOnlyFolder) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+    bool taken;
+    bool needs_root = false;
+  };
+  const Case cases[] = {
+      {"nothing there yet", [](const fs::path&) {}, true},
+      {"our own, owner-only",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         fs::permissions(p, fs::perms(0700));
+       },
+       true},
+      {"a link to a folder",
+       [](const fs::path& p) { fs::create_directory_symlink(p.parent_path() / "elsewhere", p); },
+       false},
+      {"a file", [](const fs::path& p) { test::write_file(p, "x"); }, false},
+      {"a folder others may enter",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         fs::permissions(p, fs::perms(0777));
+       },
+       false},
+      {"another user's, owner-only",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         fs::permissions(p, fs::perms(0700));
+         ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+       },
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && ::geteuid() != 0) {
+      std::printf("skipped without root (another user's folder needs it): %s\n", c.what);
+      continue;
+    }
+    test::TempDir tmp;
+    fs::create_directory(tmp / "elsewhere");
+    const fs::path dir = tmp / "zelq-tv-install-1000";
+    c.plant(dir);
+    const auto before = fs::symlink_status(dir).type();
+    EXPECT_EQ(!take_private_dir(dir), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(mode_of(dir), 0700u);
+    } else {
+      EXPECT_EQ(fs::symlink_status(dir).type(), before) << "left as it was";
+      EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
+    }
+  }
+  test::TempDir tmp;
+  EXPECT_TRUE(take_private_dir(tmp / "missing" / "zelq-tv-install-1000"))
+      << "a missing temporary folder is not made";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Folders for secrets, paths a run owns, and the data folder, as Windows keeps them.
 #include <aclapi.h>
 #include <algorithm>
+#include <optional>
 #include <sddl.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,66 @@ TEST(WindowsOwnedPath, StartSweepsLeftoversByTheirNamesOnly) {
   sweep_leftovers({});
   for (const fs::path& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
   for (const fs::path& path : unrelated) EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+// A junction at `link` to the folder `target`, as "mklink /J" makes one; false where the system
+// cannot make it.
+bool make_junction(const fs::path& link, const fs::path& target) {
+  struct MountPoint {  // REPARSE_DATA_BUFFER's mount point form (ntifs.h)
+    DWORD tag;
+    WORD data_length, reserved;
+    WORD substitute_offset, substitute_length, print_offset, print_length;
+    wchar_t names[1024];
+  } buffer{};
+  const std::wstring print = fs::absolute(target).wstring();
+  const std::wstring substitute = L"\\??\\" + print;
+  if (substitute.size() + print.size() + 2 > std::size(buffer.names)) return false;
+  buffer.tag = IO_REPARSE_TAG_MOUNT_POINT;
+  buffer.substitute_length = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+  buffer.print_offset = static_cast<WORD>(buffer.substitute_length + sizeof(wchar_t));
+  buffer.print_length = static_cast<WORD>(print.size() * sizeof(wchar_t));
+  std::copy(substitute.begin(), substitute.end(), buffer.names);
+  std::copy(print.begin(), print.end(), buffer.names + substitute.size() + 1);
+  buffer.data_length =
+      static_cast<WORD>(4 * sizeof(WORD) + buffer.print_offset + buffer.print_length + 2);
+  std::error_code ec;
+  fs::create_directory(link, ec);
+  HANDLE h = ::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  const bool made = ::DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, &buffer, 8 + buffer.data_length,
+                                      nullptr, 0, &returned, nullptr);
+  ::CloseHandle(h);
+  return made && fs::exists(link / "precious", ec);
+}
+
+// A junction inside a folder being removed (which a tool may make in its home) goes itself; the
+// folder it points to keeps everything. So does a read-only file inside.
+TEST(WindowsOwnedPath, RemovalNeverFollowsAJunction) {
+  test::TempDir tmp;
+  test::write_file(tmp / "target" / "precious", "precious");
+  enum class By { Owner, Sweep };
+  for (const By by : {By::Owner, By::Sweep}) {
+    SCOPED_TRACE(by == By::Owner ? "by its owner" : "by the sweep");
+    const fs::path path = tmp / new_uuid_v4();
+    std::optional<OwnedPath> owned;
+    if (by == By::Owner) {
+      auto created = OwnedPath::create(path, OwnedPath::Kind::Folder);
+      ASSERT_TRUE(created) << created.error();
+      owned.emplace(std::move(*created));
+    }
+    test::write_file(path / "inner" / "key", "secret");
+    fs::permissions(path / "inner" / "key", fs::perms::owner_read);
+    if (!make_junction(path / "inner" / "junction", tmp / "target"))
+      GTEST_SKIP() << "this system makes no junctions";
+    if (by == By::Owner)
+      owned.reset();
+    else
+      remove_if_unowned(path);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(test::read_file(tmp / "target" / "precious"), "precious");
+  }
 }
 
 TEST(WindowsPaths, DataFolderIsBelowAppData) {

@@ -130,8 +130,10 @@ class WindowsInstall : public ::testing::Test {
         << tools_running().size() << " tool processes still run";
     const fs::path sessions = test::data_folder(home) / "Sessions";
     EXPECT_TRUE(!fs::exists(sessions) || fs::is_empty(sessions));
-    for (const auto& entry : fs::directory_iterator(tmp))
-      ADD_FAILURE() << "left in the temporary folder: " << entry.path();
+    // The program's own folder stays, empty.
+    for (const auto& entry : fs::recursive_directory_iterator(tmp))
+      if (entry.path() != tmp / paths::private_temp_name())
+        ADD_FAILURE() << "left in the temporary folder: " << entry.path();
   }
 
   test::EnvList environment() const {
@@ -286,7 +288,8 @@ TEST_F(WindowsLgInstall, ToolsEndWithTheProgramAndTheNextStartSweeps) {
     ASSERT_TRUE(headless.started());
     ASSERT_TRUE(test::eventually([&] { return tools_running().size() == 2; }, 30s))
         << "ares-install and its child run";
-    EXPECT_FALSE(fs::is_empty(tmp)) << "the package waits for the tool";
+    EXPECT_FALSE(fs::is_empty(tmp / paths::private_temp_name()))
+        << "the package waits for the tool";
     headless.kill();
     EXPECT_TRUE(test::eventually([&] { return tools_running().empty(); }, 5s))
         << tools_running().size() << " tool processes outlived the program";

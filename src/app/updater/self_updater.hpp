@@ -27,8 +27,9 @@ struct SelfUpdaterSettings {
   std::filesystem::path app_dir;  // the installed application folder
   std::string executable;         // the program's file name inside it
   // Where the package is written while it downloads ("zelq-update-<uuid>.part", owner-only,
-  // removed on every way out, or by the next start's sweep).
-  std::filesystem::path download_dir = paths::temp_dir();
+  // removed on every way out, or by the next start's sweep): this user's own folder, made
+  // owner-only when missing and never one planted in its place.
+  std::filesystem::path download_dir = paths::private_temp_dir();
 };
 
 // The largest installer package accepted: a few times today's (about 35 MiB), so that the program

@@ -6,6 +6,7 @@
 #include "infra/os/app_folder.hpp"
 #include "infra/os/owned_path.hpp"
 #include "infra/os/paths.hpp"
+#include "infra/os/private_dir.hpp"
 
 namespace zelq {
 
@@ -45,10 +46,15 @@ bool is_uuid_text(std::string_view text) {
 void sweep_leftovers(const fs::path& app_dir) {
   if (const auto sessions = paths::sessions_dir())
     sweep(*sessions, [](std::string_view name) { return is_uuid_text(name); });
+  // Only when it is this user's own: what another user put at its name is theirs.
+  if (const fs::path work = paths::private_temp_dir(); is_private_dir(work)) {
+    sweep(work, [](std::string_view name) {
+      return is_named(name, "zelq-", ".ipk") || is_named(name, "zelq-sam-", "")
+             || is_named(name, "zelq-update-", ".part");  // an update being downloaded
+    });
+  }
   sweep(paths::temp_dir(), [](std::string_view name) {
-    return is_named(name, "zelq-", ".ipk") || is_named(name, "zelq-sam-", "")
-           || is_named(name, "zelq-update-", ".part")  // an update being downloaded
-           || is_named(name, "zelq-update-", ".exe");  // a Windows update's installer, once run
+    return is_named(name, "zelq-update-", ".exe");  // a Windows update's installer, once run
   });
   if (!app_dir.empty()) {
     // A kill between an update's two renames leaves no program in place: the old one goes back.

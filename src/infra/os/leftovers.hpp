@@ -10,9 +10,11 @@
 
 namespace zelq {
 
-// Sweeps the session folder, the temporary folder and, when `app_dir` is given, the folder that
-// holds the application (its "<name>.update-<uuid>" and "<name>.old-<uuid>" folders, after
-// putting the latter back when `app_dir` is missing). Only names made of our prefixes and a
+// Sweeps the session folder, this user's folder in the temporary folder (temporary packages,
+// Samsung work folders, update downloads), the temporary folder itself (Windows update
+// installers) and, when `app_dir` is given, the folder that holds the application (its
+// "<name>.update-<uuid>" and "<name>.old-<uuid>" folders, after putting the latter back when
+// `app_dir` is missing). Only this user's entries whose names are made of our prefixes and a
 // random UUID are considered, so nothing else is ever touched. Never fails.
 void sweep_leftovers(const std::filesystem::path& app_dir);
 

@@ -16,9 +16,10 @@ class OwnedPath {
  public:
   enum class Kind { File, Folder };
 
-  // Creates `path`: an empty owner-only file open for writing, or an owner-only folder. Whatever
-  // is at `path` already (a link included) is an error, never reused or followed. The failure is
-  // the system's error text.
+  // Creates `path`: an empty owner-only file open for writing, or an owner-only folder, and locks
+  // it. Whatever is at `path` already (a link included) is an error, never reused or followed;
+  // so is a path that cannot be locked (it would look left behind to every other instance). The
+  // failure is the system's error text.
   static std::expected<OwnedPath, std::string> create(const std::filesystem::path& path, Kind kind);
 
   OwnedPath(OwnedPath&& other) noexcept;
@@ -38,8 +39,9 @@ class OwnedPath {
   std::intptr_t m_handle;  // the open, locked file or folder; -1 once moved from
 };
 
-// Removes the file or folder at `path` unless a live OwnedPath (of any instance) holds it. Links
-// and special files are left alone.
+// Removes the file or folder at `path` unless a live OwnedPath (of any instance) holds it. Links,
+// special files and what belongs to another user are left alone; a folder's links and junctions
+// go themselves, never what they point to.
 void remove_if_unowned(const std::filesystem::path& path);
 
 }  // namespace zelq

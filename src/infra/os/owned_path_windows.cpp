@@ -1,5 +1,10 @@
 // The lock is the owner's open handle, which shares reading and writing but not deletion: while it
 // is open, nobody can open the path for deletion. The system closes it however the program ends.
+//
+// Removal never goes through the standard library, whose remove_all follows junctions (MinGW's
+// does) and would empty the folder a junction inside ours points to. Each entry is opened without
+// following it and removed through its handle; a junction or link goes itself, never what it
+// points to.
 #include <system_error>
 #include <windows.h>
 
@@ -15,10 +20,63 @@ std::string last_error_text() {
   return std::system_category().message(static_cast<int>(::GetLastError()));
 }
 
-// A file or a folder with everything in it; what cannot go now goes at a later start's sweep.
-void remove_path(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove_all(path, ignored);
+struct Handle {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  explicit Handle(HANDLE handle) : h(handle) {}
+  ~Handle() {
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  explicit operator bool() const { return h != INVALID_HANDLE_VALUE; }
+};
+
+// `path` itself, opened for deletion without following it. Nobody may delete or rename it while
+// it is open (no delete sharing), so a folder's entries are found under the same name while it is
+// emptied; an entry someone else holds that way is left for a later sweep.
+Handle open_for_deletion(const fs::path& path) {
+  return Handle(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Marks what `h` names for deletion when its last handle closes. A read-only entry is made
+// writable first, as the system refuses to delete it otherwise.
+void delete_on_close(HANDLE h, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL;
+    ::SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic);
+  }
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  ::SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+void remove_opened(HANDLE h, const fs::path& path);
+
+// Everything in the folder `dir`, which the caller holds open.
+void remove_entries(const fs::path& dir) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW((dir / L"*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const fs::path entry = dir / found.cFileName;
+    if (Handle h = open_for_deletion(entry)) remove_opened(h.h, entry);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// What `h` names: a folder is emptied first, unless it is a reparse point (a junction, a link),
+// whose target is never entered.
+void remove_opened(HANDLE h, const fs::path& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(h, &info)) return;
+  const bool reparse = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !reparse) remove_entries(path);
+  delete_on_close(h, info.dwFileAttributes);
 }
 
 }  // namespace
@@ -45,9 +103,16 @@ OwnedPath::OwnedPath(OwnedPath&& other) noexcept
 
 OwnedPath::~OwnedPath() {
   if (m_handle < 0) return;
-  // The lock first: it keeps the path itself from being deleted, by us too.
-  ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));
-  remove_path(m_path);
+  // A folder is emptied while the lock holds it in place; the lock, which denies deletion to
+  // everyone (us included), then goes, and the folder itself after it. What cannot go now goes
+  // at a later start's sweep.
+  BY_HANDLE_FILE_INFORMATION info{};
+  const HANDLE lock = reinterpret_cast<HANDLE>(m_handle);
+  if (::GetFileInformationByHandle(lock, &info)
+      && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    remove_entries(m_path);
+  ::CloseHandle(lock);
+  if (Handle h = open_for_deletion(m_path)) remove_opened(h.h, m_path);
 }
 
 std::expected<void, std::string> OwnedPath::write(std::string_view bytes) {
@@ -63,15 +128,13 @@ std::expected<void, std::string> OwnedPath::write(std::string_view bytes) {
 
 void remove_if_unowned(const fs::path& path) {
   // Opening for deletion fails with a sharing violation while an owner holds its handle.
-  HANDLE h = ::CreateFileW(
-      path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return;
+  Handle h = open_for_deletion(path);
+  if (!h) return;
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = ::GetFileInformationByHandle(h, &info) != 0;
-  ::CloseHandle(h);
-  if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return;
-  remove_path(path);
+  if (!::GetFileInformationByHandle(h.h, &info)
+      || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return;
+  remove_opened(h.h, path);
 }
 
 }  // namespace zelq

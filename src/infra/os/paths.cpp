@@ -76,6 +76,14 @@ fs::path temp_dir() {
   return platform::temp_dir();
 }
 
+fs::path private_temp_dir() {
+  return platform::temp_dir() / private_temp_name();
+}
+
+std::string private_temp_name() {
+  return std::string(config::package_name) + platform::user_suffix();
+}
+
 std::expected<fs::path, std::string> shipped_resource_dir() {
   return platform::shipped_resource_dir();
 }

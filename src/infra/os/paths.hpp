@@ -54,6 +54,14 @@ fs::path samsung_data_dir();
 // checked for existence: a missing one shows when a file is created in it.
 fs::path temp_dir();
 
+// This user's own folder in the temporary folder, for temporary packages and work folders:
+// temp_dir()/private_temp_name(). Creates nothing; it must be made, or taken, with
+// take_private_dir before anything goes into it.
+fs::path private_temp_dir();
+// "zelq-tv-install-<user id>" (Windows, whose temporary folder is the user's own already:
+// "zelq-tv-install").
+std::string private_temp_name();
+
 // base/ZELQ TV INSTALL/Sessions; absent without a base (there is no fallback to ".").
 std::optional<fs::path> sessions_dir();
 

@@ -15,6 +15,9 @@ std::optional<std::filesystem::path> app_data_base();
 std::filesystem::path app_data_below_home();
 std::expected<std::filesystem::path, std::string> shipped_resource_dir();
 std::filesystem::path temp_dir();
+// What tells this user's folders in a shared folder apart: "-<user id>" (Windows: nothing, its
+// temporary folder is the user's own).
+std::string user_suffix();
 InstalledApp installed_app();
 
 }  // namespace zelq::paths::platform

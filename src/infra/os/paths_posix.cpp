@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <unistd.h>
 
 #include "domain/text.hpp"
 #include "infra/os/paths_platform.hpp"
@@ -17,6 +18,12 @@ std::optional<fs::path> app_data_base() {
 fs::path temp_dir() {
   const char* dir = std::getenv("TMPDIR");
   return fs::path(dir != nullptr && dir[0] != '\0' ? dir : "/tmp");
+}
+
+std::string user_suffix() {
+  std::string suffix = "-";
+  suffix += std::to_string(::geteuid());  // not "-" + ...: g++ 12 warns falsely (-Wrestrict)
+  return suffix;
 }
 
 }  // namespace zelq::paths::platform

@@ -58,4 +58,8 @@ fs::path temp_dir() {
   return n == 0 ? fs::path(L".") : fs::path(std::wstring(buffer, n));
 }
 
+std::string user_suffix() {
+  return {};
+}
+
 }  // namespace zelq::paths::platform

@@ -11,4 +11,8 @@ std::error_code create_private_dir(const std::filesystem::path& dir, IfExists if
   return platform::make_private_dir(dir, if_exists);
 }
 
+std::error_code take_private_dir(const std::filesystem::path& dir) {
+  return platform::make_private_dir(dir, IfExists::AcceptOwnerOnly);
+}
+
 }  // namespace zelq

@@ -56,7 +56,45 @@ std::unique_ptr<void, LocalFreer> owner_only_descriptor() {
   return std::unique_ptr<void, LocalFreer>(descriptor);
 }
 
+// What is at `dir`: a folder itself (not a junction or a link to one, which the standard library
+// would follow), and whether the current user owns it.
+struct Found {
+  bool folder = false;
+  bool owned = false;
+};
+
+Found look_at(const fs::path& dir) {
+  HANDLE h =
+      ::CreateFileW(dir.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  Found found;
+  BY_HANDLE_FILE_INFORMATION info{};
+  found.folder = ::GetFileInformationByHandle(h, &info) != 0
+                 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  LPWSTR owner_text = nullptr;
+  found.owned = ::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                  nullptr, nullptr, &descriptor)
+                    == ERROR_SUCCESS
+                && ::ConvertSidToStringSidW(owner, &owner_text) && current_user_sid() == owner_text;
+  ::LocalFree(owner_text);
+  ::LocalFree(descriptor);
+  ::CloseHandle(h);
+  return found;
+}
+
 }  // namespace
+
+// The user's temporary folder is closed to other users already: a folder there that the user
+// owns is the user's, and is made owner-only again when taken.
+bool is_private_dir(const fs::path& dir) {
+  const Found found = look_at(dir);
+  return found.folder && found.owned;
+}
 
 std::error_code platform::make_private_dir(const fs::path& dir, IfExists if_exists) {
   auto descriptor = owner_only_descriptor();
@@ -65,17 +103,18 @@ std::error_code platform::make_private_dir(const fs::path& dir, IfExists if_exis
   if (::CreateDirectoryW(dir.c_str(), &attributes)) return {};
   const DWORD error = ::GetLastError();
   if (error != ERROR_ALREADY_EXISTS) return {static_cast<int>(error), std::system_category()};
-  std::error_code ec;
-  if (if_exists == IfExists::Fail || !fs::is_directory(fs::symlink_status(dir, ec)))
+  if (if_exists == IfExists::Fail || !look_at(dir).folder)
     return std::make_error_code(std::errc::file_exists);
-  if (if_exists == IfExists::MakePrivate) {
+  if (if_exists == IfExists::AcceptOwnerOnly && !is_private_dir(dir))
+    return std::make_error_code(std::errc::permission_denied);
+  if (if_exists == IfExists::MakePrivate || if_exists == IfExists::AcceptOwnerOnly) {
     BOOL present = FALSE, defaulted = FALSE;
     PACL dacl = nullptr;
     ::GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted);
-    const DWORD rc = ::SetNamedSecurityInfoW(
-        const_cast<wchar_t*>(dir.c_str()), SE_FILE_OBJECT,
-        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
-        nullptr);
+    const DWORD rc =
+        ::SetNamedSecurityInfoW(const_cast<wchar_t*>(dir.c_str()), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, dacl, nullptr);
     if (rc != ERROR_SUCCESS) return {static_cast<int>(rc), std::system_category()};
   }
   return {};

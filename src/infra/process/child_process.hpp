@@ -58,8 +58,17 @@ class ChildProcess {
   // its id, and so its group's, cannot be taken by another process.
   boost::asio::awaitable<std::expected<ExitStatus, std::error_code>> wait();
 
+  // The exit status once the child has exited, never blocking and without reaping it; nothing
+  // while it still runs.
+  std::optional<std::expected<ExitStatus, std::error_code>> exit_status();
+
   // SIGKILL to the child's whole process group (its own children included).
   void kill_group();
+
+  // For an output that turns out to be large: lets its pipe hold more, so that it comes in fewer,
+  // larger pieces and the child waits on it less often (Linux; elsewhere nothing changes). A
+  // pipe that cannot be widened stays as it is.
+  static void widen(boost::asio::readable_pipe& pipe);
 
   // With Input::Stream: writes a few bytes (at most a few KiB, so this never blocks) to the
   // child's standard input; a child that stopped reading just misses them. Then, or without
@@ -73,10 +82,6 @@ class ChildProcess {
   ChildProcess(boost::asio::any_io_executor executor, int pid);
 
   struct PlatformState;  // what one operating system needs besides the pid
-
-  // The exit status once the child has exited, never blocking and without reaping it; nothing
-  // while it still runs.
-  std::optional<std::expected<ExitStatus, std::error_code>> exit_status();
 
   int m_pid;
   std::intptr_t m_input = -1;  // our end of the child's standard input, with Input::Stream

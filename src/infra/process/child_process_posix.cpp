@@ -103,14 +103,17 @@ std::expected<std::unique_ptr<ChildProcess>, std::string> ChildProcess::start(
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  std::vector<std::string> env = merged_environment(extra_env);
+  std::vector<std::string> env;
   std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  if (!extra_env.empty()) {
+    env = merged_environment(extra_env);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
 
   pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(),
-                               envp.data());
+                               extra_env.empty() ? environ : envp.data());
   if (rc != 0) return std::unexpected(system_error(rc));
   tool_guard::watch(pid);
 
@@ -163,6 +166,12 @@ void ChildProcess::send_input(std::string_view text) {
 
 void ChildProcess::close_input() {
   if (m_input >= 0) ::close(static_cast<int>(std::exchange(m_input, -1)));
+}
+
+void ChildProcess::widen([[maybe_unused]] asio::readable_pipe& pipe) {
+#if defined(F_SETPIPE_SZ)
+  ::fcntl(pipe.native_handle(), F_SETPIPE_SZ, 1 << 20);  // the most an unprivileged program gets
+#endif
 }
 
 void ChildProcess::kill_group() {

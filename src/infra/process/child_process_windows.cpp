@@ -196,6 +196,8 @@ ChildProcess::~ChildProcess() {
   if (m_state && m_state->process.h) ::WaitForSingleObject(m_state->process.h, 5000);
 }
 
+void ChildProcess::widen(asio::readable_pipe&) {}
+
 void ChildProcess::kill_group() {
   if (m_state && m_state->job.h) ::TerminateJobObject(m_state->job.h, 1);
 }
@@ -210,6 +212,15 @@ void ChildProcess::send_input(std::string_view text) {
 
 void ChildProcess::close_input() {
   if (m_input >= 0) ::CloseHandle(reinterpret_cast<HANDLE>(std::exchange(m_input, -1)));
+}
+
+std::optional<std::expected<ExitStatus, std::error_code>> ChildProcess::exit_status() {
+  if (::WaitForSingleObject(m_state->process.h, 0) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  if (!::GetExitCodeProcess(m_state->process.h, &code))
+    return std::unexpected(
+        std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+  return ExitStatus{.exited = true, .code = static_cast<int>(code)};
 }
 
 // The process handle is signalled when the child ends; waiting on it never blocks the runtime.

@@ -1,8 +1,9 @@
 // Ends the tools of this program's runs when the program ends in any way, a SIGKILL or a crash
 // included, when no destructor gets to run. On Linux and macOS a small guard process, forked
-// once, holds one end of a socket whose other end only this program holds; when this program
-// ends, the socket reports end of file and the guard kills every tool's process group it was
-// told about. On Windows each tool's job object does this by itself (it kills its processes
+// once, holds the reading end of a pipe whose other end only this program holds; when this
+// program ends, the pipe reports end of file and the guard kills every tool's process group
+// listed in a table the two share (watching and unwatching cost no system call and never wake
+// the guard). On Windows each tool's job object does this by itself (it kills its processes
 // when its last handle closes), so these do nothing there.
 #pragma once
 

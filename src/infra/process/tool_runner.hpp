@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -56,16 +57,20 @@ struct Prompt {
   std::string answer;
 };
 
+// Each output as printed, whole up to 2 MiB; a longer one keeps its first and its last MiB
+// (cut back to whole lines) and counts what it left out (CappedOutput).
 struct ToolOutput {
-  std::string out;  // standard output, the bytes as printed
-  std::string err;  // standard error, the bytes as printed
+  std::string out;  // standard output
+  std::string err;  // standard error
   ExitStatus exit;
+  std::uint64_t out_dropped = 0;  // bytes of standard output read but not kept
+  std::uint64_t err_dropped = 0;
 };
 
 // Called with each standard-error line as it arrives (decoded as UTF-8 with invalid bytes as
-// U+FFFD, without its LF or CR LF, trimmed of Unicode white space); true means a recognised
-// progress line, which disarms the first-progress limit for good. On the run's strand; must not
-// block.
+// U+FFFD, without its LF or CR LF, trimmed of Unicode white space; a line longer than 64 KiB
+// comes as its first 64 KiB); true means a recognised progress line, which disarms the
+// first-progress limit for good. On the run's strand; must not block.
 using LineCallback = std::function<bool(std::string_view line)>;
 
 // Runs `program` with `args` and `env` set on top of the inherited environment. Standard input
@@ -75,8 +80,5 @@ boost::asio::awaitable<std::expected<ToolOutput, RunFailure>> run_tool(
     std::filesystem::path program, std::vector<std::string> args, EnvPairs env, ToolLimits limits,
     LineCallback on_line = {}, std::optional<Prompt> prompt = std::nullopt);
 
-// `bytes` as lines, each decoded as UTF-8 (invalid bytes as U+FFFD) and ended by one LF: an LF
-// ends a line and one CR before it goes; a last line without LF is kept.
-std::string as_lines(std::string_view bytes);
 
 }  // namespace zelq

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "infra/os/private_dir.hpp"
+
 namespace zelq {
 
 namespace {
@@ -25,6 +27,7 @@ result<StagedPackage> PackagePlace::create(std::string version, std::string sour
   staged.file = path;
   staged.version = std::move(version);
   staged.source = std::move(source);
+  if (take_private_dir(path.parent_path())) return std::unexpected(fail(FailureCode::E_WORKSPACE));
   if (file_name) {
     auto folder = OwnedPath::create(path, OwnedPath::Kind::Folder);
     if (!folder) return std::unexpected(fail(FailureCode::E_WORKSPACE));

@@ -38,7 +38,8 @@ struct StagedPackage {
 
 // Where a package is written: a new file at `path`, or, with `file_name`, a new folder at `path`
 // holding that file. Created exclusively (nothing there is reused or followed) and owned until
-// the install ends.
+// the install ends, in a folder of this user's that nobody else can enter
+// (take_private_dir: made when missing, refused when it is anything else).
 struct PackagePlace {
   std::filesystem::path path;
   std::optional<std::string> file_name = std::nullopt;

@@ -63,6 +63,8 @@ boost::asio::awaitable<result<ScanResult>> scan(const SamsungCli& cli) {
   const LineCallback no_progress = [](std::string_view) { return false; };
   auto output = co_await cli.run(args, scan_limit, std::nullopt, no_progress);
   if (!output) co_return std::unexpected(run_err(output.error()));
+  // A document cut short could still read as a shorter list: it is refused instead.
+  if (output->stdout_cut) co_return std::unexpected(fail(FailureCode::E_RUNTIME, scan_too_long));
   // The exit status is not consulted: the document decides.
   auto result = parse_scan(output->stdout_text);
   if (!result)

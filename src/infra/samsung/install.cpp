@@ -73,6 +73,9 @@ asio::awaitable<result<>> confirm(const SamsungCli& cli, std::string address,
   // A confirmation that itself fails is skipped: the install did succeed.
   if (output && output->success
       && !contains(output->stdout_text + output->stderr_text, samsung_app_id)) {
+    // The application may be in the lines that were not kept.
+    if (output->stdout_cut || output->stderr_cut)
+      co_return std::unexpected(fail(FailureCode::E_S_INSTALL, installed_list_too_long));
     co_return std::unexpected(
         fail(FailureCode::E_S_INSTALL, "la app no aparece en la TV despues de instalar"));
   }

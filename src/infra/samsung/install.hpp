@@ -41,6 +41,13 @@ boost::asio::awaitable<result<>> install(const SamsungCli& cli, std::filesystem:
                                          std::string address, StageNameCallback on_stage,
                                          InstallLimits limits = {});
 
+// The detail of E_S_INSTALL when the list of installed applications was longer than the runner
+// keeps and the application is not in what was kept: its absence cannot be told.
+inline constexpr std::string_view installed_list_too_long =
+    "lista de apps de la TV demasiado larga para comprobarla";
+
+// Asks the tool what is installed: E_S_INSTALL when the application is not there; a
+// confirmation that itself fails is skipped.
 boost::asio::awaitable<result<>> confirm(const SamsungCli& cli, std::string address,
                                          StageNameCallback on_stage, InstallLimits limits = {});
 

@@ -2,6 +2,7 @@
 
 #include "infra/os/paths.hpp"
 #include "infra/os/private_dir.hpp"
+#include "infra/process/lines.hpp"
 
 namespace zelq::samsung {
 
@@ -18,7 +19,8 @@ boost::asio::awaitable<std::expected<RunOutput, RunFailure>> SamsungCli::run(
       .overall = limit, .first_progress = stall_limit, .drain_idle = drain_idle};
   auto run = co_await run_tool(tool_path, std::move(args), {}, limits, std::move(on_line));
   if (!run) co_return std::unexpected(std::move(run.error()));
-  co_return RunOutput{as_lines(run->out), as_lines(run->err), run->exit.success()};
+  co_return RunOutput{as_lines(std::move(run->out)), as_lines(std::move(run->err)),
+                      run->exit.success(), run->out_dropped > 0, run->err_dropped > 0};
 }
 
 result<SamsungCli> samsung_cli(const AppHandle& app) {

@@ -21,6 +21,10 @@ struct RunOutput {
   std::string stdout_text;  // every standard-output line, each followed by LF
   std::string stderr_text;  // every standard-error line, each followed by LF
   bool success = false;     // the exit status was obtained and it is a normal exit with 0
+  // The output was longer than the runner keeps (ToolOutput): its middle lines are missing, and
+  // a document in it cannot be read.
+  bool stdout_cut = false;
+  bool stderr_cut = false;
 
   bool operator==(const RunOutput&) const = default;
 };
