@@ -81,6 +81,7 @@ class SelfUpdateTest : public ::testing::Test {
     test::write_file(installed / "resources/version.txt", "0.3.0");
     write_mark(installed, {"zelq-tv-install", "resources"});
     fs::create_directories(downloads);
+    fs::permissions(downloads, fs::perms::owner_all);  // this user's own, as the program makes it
   }
 
   std::string package(const std::vector<test::ArchiveEntry>& extra = {},
