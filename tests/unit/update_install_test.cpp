@@ -88,5 +88,66 @@ TEST_F(UpdateInstall, RefusesEntriesThatLeaveTheFolderAndChangesNothing) {
   EXPECT_EQ(parent_entries(), std::vector<std::string>{"app"});
 }
 
+// The unpacker follows a hard link's target when it makes the link, and a hard link that carries
+// data writes it into the file it names: a target outside the folder reaches the user's files.
+TEST_F(UpdateInstall, RefusesHardLinksThatLeaveTheFolderAndSpecialFiles) {
+  // Files of the user's: beside the installed folder, and somewhere else altogether.
+  test::write_file(dir / "victim", "the user's");
+  const test::TempDir elsewhere;
+  test::write_file(elsewhere / "victim", "the user's");
+  for (const fs::path& victim : {dir / "victim", elsewhere / "victim"})
+    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string absolute = (elsewhere / "victim").string();
+  const test::ArchiveEntry program = {"zelq-tv-install", "x", ""};
+  const std::vector<std::vector<test::ArchiveEntry>> bad = {
+      {program, {.name = "h", .hardlink = "../victim"}},
+      {program, {.name = "h", .content = "overwritten", .hardlink = "../victim"}},
+      {program, {.name = "resources/h", .hardlink = "resources/../../victim"}},
+      {program, {.name = "h", .hardlink = absolute}},
+      {program, {.name = "h", .content = "overwritten", .hardlink = absolute}},
+      // Inside on paper; through the link "d/up" (the unpacked folder itself), ".." is its parent.
+      {program, {"d/", "", ""}, {"d/up", "", ".."}, {.name = "h", .hardlink = "d/up/../victim"}},
+      {program,
+       {"d/", "", ""},
+       {"d/up", "", ".."},
+       {.name = "h", .content = "overwritten", .hardlink = "d/up/../victim"}},
+      {program,
+       {"d/", "", ""},
+       {"d/up", "", ".."},
+       {"e", "", "d/up/.."},
+       {.name = "h", .content = "overwritten", .hardlink = "e/victim"}},
+      // A hard link to a symbolic link is that link somewhere else, where "../x" leads out.
+      {program, {"a/b/l", "", "../x"}, {.name = "l2", .hardlink = "a/b/l"}},
+      {program, {.name = "resources/pipe", .fifo = true}},
+      {program, {.name = "pipe", .fifo = true}},
+  };
+  for (const auto& entries : bad) {
+    SCOPED_TRACE(entries.back().name + " -> " + entries.back().hardlink);
+    EXPECT_FALSE(install_archive(test::tar_gz(entries), app, "zelq-tv-install"));
+    EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "old program");
+    EXPECT_EQ(parent_entries(), (std::vector<std::string>{"app", "victim"}))
+        << "nothing unpacked is left";
+    for (const fs::path& victim : {dir / "victim", elsewhere / "victim"}) {
+      EXPECT_EQ(test::read_file(victim), "the user's") << victim;
+      struct stat st {};
+      ASSERT_EQ(::stat(victim.c_str(), &st), 0) << victim;
+      EXPECT_EQ(st.st_nlink, 1u) << victim << ": no link to it is left anywhere";
+      EXPECT_EQ(st.st_mode & 07777, 0600u) << victim << ": its mode is its own";
+    }
+  }
+}
+
+TEST_F(UpdateInstall, AHardLinkInsideTheFolderIsKept) {
+  const auto archive = test::tar_gz({{"zelq-tv-install", "new program", ""},
+                                     {"resources/a.txt", "shared", ""},
+                                     {.name = "resources/b.txt", .hardlink = "resources/a.txt"}});
+  auto installed = install_archive(archive, app, "zelq-tv-install");
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(test::read_file(app / "resources/b.txt"), "shared");
+  struct stat st {};
+  ASSERT_EQ(::stat((app / "resources/a.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u) << "one file under two names";
+}
+
 }  // namespace
 }  // namespace zelq::app::updater
