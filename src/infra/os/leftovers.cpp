@@ -45,7 +45,7 @@ void sweep_leftovers(const fs::path& app_dir) {
   if (const auto sessions = paths::sessions_dir())
     sweep(*sessions, [](std::string_view name) { return is_uuid_text(name); });
   sweep(paths::temp_dir(), [](std::string_view name) {
-    return is_named(name, "zelq-", ".ipk") || is_named(name, "zelq-sam-", "")
+    return is_named(name, "zelq-", ".ipk")
            || is_named(name, "zelq-update-", ".exe");  // a Windows update's installer, once run
   });
   if (!app_dir.empty()) {
