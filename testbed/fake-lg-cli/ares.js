@@ -5,8 +5,9 @@
 // and SHA-256 of the package it was given. Then it acts out the next step of $FAKE_LG_SCENARIO,
 // a JSON object that maps a call kind ("ares-setup-device", "ares-novacom", "ares-install",
 // "ares-install-remove", "ares-launch") to a list of steps {exit, stdout, stderr, delayMs,
-// spawnSleeper}; the n-th call of a kind takes the n-th step, or the last one. Without a step it
-// prints "ok" and exits 0.
+// spawnSleeper, ask}; the n-th call of a kind takes the n-th step, or the last one. Without a step
+// it prints "ok" and exits 0. "{stdin}" in stdout or stderr stands for what it read after its
+// question (as a tool that prints a rejected passphrase back would).
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -31,14 +32,15 @@ const step = steps.length ? steps[Math.min(previous, steps.length - 1)] : { exit
 
 // Like the real tools (lib/base/cli-control.js), every tool reads its standard input from the
 // start, and ares-novacom without --passphrase asks for it once it holds the key (a failing one
-// fails before): only what arrives after the question counts, as with the real one.
+// fails before, unless its step says "ask": true): only what arrives after the question counts,
+// as with the real one.
 let input = '';
 let asked = false;
 process.stdin.on('data', (data) => {
   if (asked) input += data;
 });
 const inputEnded = new Promise((resolve) => process.stdin.on('end', resolve));
-if (kind === 'ares-novacom' && !args.includes('--passphrase') && !step.exit) {
+if (kind === 'ares-novacom' && !args.includes('--passphrase') && (step.ask ?? !step.exit)) {
   process.stdout.write('input passphrase:');
   asked = true;
 }
@@ -96,9 +98,10 @@ function actOut() {
     // A child of the tool that would outlive it if nobody killed the process group.
     spawn('sleep', ['300'], { stdio: 'ignore', detached: false }).unref();
   }
+  const said = (text) => text.replaceAll('{stdin}', input.trim());
   setTimeout(() => {
-    if (step.stdout) process.stdout.write(step.stdout);
-    if (step.stderr) process.stderr.write(step.stderr);
+    if (step.stdout) process.stdout.write(said(step.stdout));
+    if (step.stderr) process.stderr.write(said(step.stderr));
     // As the real tools end (cliControl.end): once the output is out, whatever still reads.
     process.stdout.write('', () => process.stderr.write('', () => process.exit(step.exit || 0)));
   }, step.delayMs || 0);

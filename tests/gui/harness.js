@@ -28,13 +28,13 @@
     done() {
       send({ type: 'done' });
     },
-    // Runs `fn`; it passes when it returns true (or nothing). Anything else it returns, or
-    // throws, fails it and is the detail.
+    // Runs `fn`; it passes when it returns true. Anything else it returns, or throws, fails it
+    // and is the detail: a check that forgot to return proved nothing.
     async check(name, fn) {
       try {
         const result = await fn();
-        const ok = result === true || result === undefined;
-        this.report(name, ok, ok ? '' : result);
+        const ok = result === true;
+        this.report(name, ok, ok ? '' : result === undefined ? 'the check returned nothing' : result);
       } catch (e) {
         this.report(name, false, (e && e.stack) || String(e));
       }

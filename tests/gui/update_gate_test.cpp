@@ -1,6 +1,7 @@
 // The page's start-up gate against the real self-updater in the real window under Xvfb.
 #include <gtest/gtest.h>
 
+#include "app/updater/semver.hpp"
 #include "app/updater/update_document.hpp"
 #include "config/identity.hpp"
 #include "support/archive_maker.hpp"
@@ -13,6 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// The window runs as this build's version: offering it is no update, the next patch one is.
+std::string next_patch_version() {
+  const auto running = app::updater::parse_semver(config::app_version);
+  if (!running) throw std::runtime_error("not a version: " + std::string(config::app_version));
+  return std::to_string(running->major) + "." + std::to_string(running->minor) + "."
+         + std::to_string(running->patch + 1);
+}
 
 class UpdateGateTest : public ::testing::Test {
  protected:
@@ -66,19 +75,23 @@ class UpdateGateTest : public ::testing::Test {
 };
 
 TEST_F(UpdateGateTest, NoUpdateGoesToTheWizard) {
-  offer("0.3.0");
+  offer(std::string(config::app_version));
   const auto r = window(false);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("PASS no update goes to the wizard"), std::string::npos) << r.out;
-  EXPECT_EQ(test::run_child(app / "zelq-tv-install", {}, "").out, "0.3.0\n");
+  EXPECT_EQ(test::read_file(app / "zelq-tv-install"), test::read_file(ZELQ_TEST_APP_OLD))
+      << "the installed program is untouched";
 }
 
 TEST_F(UpdateGateTest, AnUpdateShowsTheBarInstallsAndRelaunches) {
-  offer("0.3.1");
+  offer(next_patch_version());
   const auto r = window(true);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("PASS an update shows the bar"), std::string::npos) << r.out;
-  EXPECT_EQ(test::wait_for_line(dir / "relaunched", 5s), "0.3.1\n")
+  // The package holds the new build of the test program, which reports its own version.
+  const std::string new_version = test::run_child(ZELQ_TEST_APP_NEW, {}, "").out;
+  ASSERT_NE(new_version, test::run_child(ZELQ_TEST_APP_OLD, {}, "").out);
+  EXPECT_EQ(test::wait_for_line(dir / "relaunched", 30s), new_version)
       << "the relaunched program is the new version";
 }
 

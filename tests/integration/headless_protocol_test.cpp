@@ -3,6 +3,7 @@
 #include "infra/json.hpp"
 #include "support/child.hpp"
 #include "support/data_home.hpp"
+#include "support/no_release_host.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq {
@@ -10,12 +11,19 @@ namespace {
 
 using json::Json;
 
+// check_update's answer when the release host cannot be reached and nothing is saved for the
+// brand asked about.
+const Json offline = Json::parse(
+    R"({"online":false,"latest":null,"installed":null,"update_available":false,"notes":""})");
+
 class HeadlessTest : public ::testing::Test {
  protected:
   test::TempDir home;
 
   test::ChildResult run(const std::string& input, std::vector<std::string> args = {}) {
-    auto result = test::run_child(ZELQ_HEADLESS_EXE, args, input, test::data_home_env(home.path()));
+    test::EnvList env = test::data_home_env(home.path());
+    for (auto& pair : test::no_release_host_env()) env.push_back(std::move(pair));
+    auto result = test::run_child(ZELQ_HEADLESS_EXE, args, input, env);
     EXPECT_FALSE(result.timed_out);
     return result;
   }
@@ -59,8 +67,13 @@ TEST_F(HeadlessTest, AnswersEveryRequestOfOverlappingCommands) {
   auto r = run(input);
   EXPECT_EQ(r.exit_code, 0);
   const auto replies = by_id(r.out);
-  EXPECT_EQ(replies.size(), 20u);
+  ASSERT_EQ(replies.size(), 20u) << r.out;
   EXPECT_EQ(test::lines_of(r.out).size(), 20u);
+  const Json empty = Json::parse(R"({"ip":"","installed_version":null,"brand":null})");
+  for (int i = 0; i < 20; ++i) {
+    const Json& reply = replies.at(std::to_string(i));
+    EXPECT_EQ(reply, Json({{"id", i}, {"ok", i % 2 ? empty : offline}})) << "its own answer";
+  }
 }
 
 TEST_F(HeadlessTest, ShellFailuresAndBadLines) {
@@ -90,6 +103,9 @@ TEST_F(HeadlessTest, ShellFailuresAndBadLines) {
 }
 
 TEST_F(HeadlessTest, CheckUpdateRunsWithAMissingOrNullBrand) {
+  // A Samsung record: asked about LG (an absent brand), nothing of it is installed.
+  test::write_file(test::data_folder(home.path()) / "tv.json",
+                   R"({"ip":"10.0.0.9","installed_version":"5.1","brand":"samsung"})");
   auto r = run(R"({"id":1,"cmd":"check_update"})"
                "\n"
                R"({"id":2,"cmd":"check_update","args":{"brand":null}})"
@@ -98,7 +114,7 @@ TEST_F(HeadlessTest, CheckUpdateRunsWithAMissingOrNullBrand) {
   const auto replies = by_id(r.out);
   ASSERT_EQ(replies.size(), 2u) << r.out;
   for (const auto& [id, reply] : replies)
-    EXPECT_TRUE(reply.contains("ok")) << reply.dump();  // never refused for its arguments
+    EXPECT_EQ(reply, Json({{"id", Json::parse(id)}, {"ok", offline}})) << "as for LG";
 }
 
 TEST_F(HeadlessTest, RejectsUnknownOptions) {

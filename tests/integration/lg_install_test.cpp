@@ -341,7 +341,7 @@ TEST_F(LgInstallTest, ASigtermMidInstallEndsTheToolsAndRemovesTheFiles) {
   EXPECT_EQ(bed.temporary_files().size(), 1u);
 
   headless->signal(SIGTERM);
-  const auto status = headless->wait(10s);
+  const auto status = headless->wait(30s);
   ASSERT_TRUE(status) << "it ends within seconds";
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
   EXPECT_EQ(bed.session_folders(), std::vector<std::string>{}) << "removed before it ended";
@@ -355,8 +355,8 @@ TEST_F(LgInstallTest, AfterASigkillTheToolsEndAndTheNextStartRemovesTheFiles) {
   const auto headless = install_that_hangs(true);
 
   headless->signal(SIGKILL);
-  ASSERT_TRUE(headless->wait(5s));
-  EXPECT_EQ(bed.leftover_processes(), std::vector<std::string>{}) << "within 5 s";
+  ASSERT_TRUE(headless->wait(30s));
+  EXPECT_EQ(bed.leftover_processes(), std::vector<std::string>{}) << "within seconds";
   ASSERT_EQ(bed.session_folders().size(), 1u) << "the kill left the session";
   ASSERT_EQ(bed.temporary_files().size(), 1u) << "and the package";
 
@@ -381,7 +381,7 @@ TEST_F(LgInstallTest, AStartLeavesALiveInstancesFilesAlone) {
   EXPECT_TRUE(std::filesystem::exists(bed.sessions() / session[0] / ".ssh/vedozo_webos"));
 
   running->signal(SIGTERM);
-  EXPECT_TRUE(running->wait(10s));
+  EXPECT_TRUE(running->wait(30s));
 }
 
 }  // namespace

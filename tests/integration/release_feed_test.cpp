@@ -116,6 +116,7 @@ TEST_F(ReleaseFeedTest, UpperCaseDigestAndRedirectsWithinHttpsAreFine) {
 TEST_F(ReleaseFeedTest, TransportFailuresAreHttpAndStopTheSequence) {
   publish("/good", "/packages/good.ipk");
   test::SilentServer silent;
+  const test::ClosedPort closed;
   host.put("/no-sig/latest.json", "{}");
   host.put_signed(
       "/no-pkg/latest.json",
@@ -134,7 +135,7 @@ TEST_F(ReleaseFeedTest, TransportFailuresAreHttpAndStopTheSequence) {
     std::string message_part;
   };
   const Case cases[] = {
-      {"refused", feed_on_port(test::free_port(), "/good"), {}, "Couldn't connect"},
+      {"refused", feed_on_port(closed.port(), "/good"), {}, "Couldn't connect"},
       {"untrusted certificate", feed_on_port(host.untrusted_port(), "/good"), {}, "certificate"},
       {"name mismatch", feed_on_port(host.mismatch_port(), "/good"), {}, "127.0.0.1"},
       {"silent server", feed_on_port(silent.port(), "/good"), {}, ""},

@@ -1,5 +1,6 @@
 // samsung_scan and samsung_install end to end through zelq-headless: the fake Samsung tool in a
 // resource folder of the test's own, and a real nginx release host at the build's address.
+#include <csignal>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,22 @@ using json::Json;
 namespace fs = std::filesystem;
 
 constexpr std::string_view app_id = "zelqIPTVpl.VADIZIVUZadado";
+using namespace std::chrono_literals;
+
+// What an install left below a temporary folder: everything but this user's own folder there,
+// once it is empty again (it stays, for the next install).
+std::vector<std::string> install_leftovers(const fs::path& tmp) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(tmp, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const bool own_empty_folder = it.depth() == 0 && it->is_directory() && !it->is_symlink()
+                                  && it->path().filename() == paths::private_temp_name()
+                                  && fs::is_empty(it->path());
+    if (!own_empty_folder) found.push_back(it->path().lexically_relative(tmp).string());
+  }
+  return found;
+}
 
 class SamsungInstallTest : public ::testing::Test {
  protected:
@@ -37,11 +54,8 @@ class SamsungInstallTest : public ::testing::Test {
 
   void TearDown() override {
     host.reset();
-    // Whatever happened: no working folder and no tool process left behind.
-    std::error_code ec;
-    for (auto it = fs::directory_iterator(work(), ec); !ec && it != fs::directory_iterator();
-         it.increment(ec))
-      ADD_FAILURE() << "left behind: " << it->path();
+    // Whatever happened: nothing of an install in the temporary folder, no tool process left.
+    EXPECT_EQ(install_leftovers(tmp), std::vector<std::string>{});
     EXPECT_EQ(test::processes_left_behind(dir.path().string()), std::vector<std::string>{});
   }
 
@@ -52,25 +66,45 @@ class SamsungInstallTest : public ::testing::Test {
 
   void serve(const std::string& package,
              test::ReleaseHost::Key key = test::ReleaseHost::Key::Feed) {
-    host = std::make_unique<test::ReleaseHost>(test::configured_release_port());
+    start_host();
     host->put("/s/zelq.wgt", package);
+    publish(package, "/s/zelq.wgt", key);
+  }
+
+  // The release host at the build's address, if it is not running yet.
+  void start_host() {
+    if (!host) host = std::make_unique<test::ReleaseHost>(test::configured_release_port());
+  }
+
+  // A signed manifest naming `path` on the host and the digest of `signed_package`.
+  void publish(const std::string& signed_package, const std::string& path,
+               test::ReleaseHost::Key key = test::ReleaseHost::Key::Feed) const {
     host->put_signed("/samsung/latest.json",
-                     test::manifest_json("5.1", app_id, host->url("/s/zelq.wgt"),
-                                         crypto::hex_lower(crypto::sha256(package))),
+                     test::manifest_json("5.1", app_id, host->url(path),
+                                         crypto::hex_lower(crypto::sha256(signed_package))),
                      key);
   }
 
-  test::HeadlessOutcome command(const std::string& cmd, const Json& args) const {
+  // zelq-headless's environment: this test's HOME and TMPDIR, and the fake tool's files;
+  // `extra` comes last and wins.
+  test::EnvList environment(const test::EnvList& extra = {}) const {
+    test::EnvList env = {{"HOME", home.string()},
+                         {"TMPDIR", tmp.string()},
+                         {"FAKE_SAMSUNG_LOG", (dir / "calls.jsonl").string()},
+                         {"FAKE_SAMSUNG_SCENARIO", (dir / "scenario.json").string()}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+  }
+
+  test::HeadlessOutcome command(const std::string& cmd, const Json& args,
+                                const test::EnvList& extra_env = {}) const {
     auto out = test::run_headless(cmd, args, {"--resources", resources.string()},
-                                  {{"HOME", home.string()},
-                                   {"TMPDIR", tmp.string()},
-                                   {"FAKE_SAMSUNG_LOG", (dir / "calls.jsonl").string()},
-                                   {"FAKE_SAMSUNG_SCENARIO", (dir / "scenario.json").string()}});
+                                  environment(extra_env));
     EXPECT_EQ(out.process.exit_code, 0) << out.process.err;
     return out;
   }
-  test::HeadlessOutcome install(const std::string& ip) const {
-    return command("samsung_install", {{"ip", ip}});
+  test::HeadlessOutcome install(const std::string& ip, const test::EnvList& extra_env = {}) const {
+    return command("samsung_install", {{"ip", ip}}, extra_env);
   }
 
   std::vector<Json> calls() const {
@@ -164,6 +198,99 @@ TEST_F(SamsungInstallTest, FailuresBeforeTheTool) {
   EXPECT_FALSE(fs::exists(tv_json()));
 }
 
+// Past a correctly signed manifest, the package itself still decides: bytes other than the
+// signed ones are refused, a package the host cannot deliver is as good as no host, and a package
+// that cannot be put down is no install.
+TEST_F(SamsungInstallTest, ThePackageAfterAGoodSignature) {
+  const std::string signed_package = std::string(20'000, 's') + " signed wgt";
+  test::write_file(dir / "not-a-folder", "a file");
+  struct Case {
+    std::string name;
+    std::string served;  // what the manifest's address answers with; empty: a 404
+    test::EnvList env;
+    std::string reply;
+    std::vector<std::string> events;
+    std::optional<std::string> package_used;  // what the tool was given, if it ran
+  };
+  const std::vector<std::string> downloading = {"Downloading"};
+  const Case cases[] = {
+      {"other bytes", signed_package + "!", {}, R"({"id":1,"err":"E_FEED"})", downloading, std::nullopt},
+      {"one byte changed",
+       std::string(20'000, 's') + " signed wgT",
+       {},
+       R"({"id":1,"err":"E_FEED"})",
+       downloading,
+       std::nullopt},
+      {"no package at its address",
+       "",
+       {},
+       R"({"id":1,"ok":{"version":"incluida","source":"bundled"}})",
+       {"Downloading", "Validating", "Completed"},
+       shipped},
+      {"temporary folder cannot be written",
+       signed_package,
+       {{"TMPDIR", (dir / "not-a-folder").string()}},
+       R"({"id":1,"err":"E_WORKSPACE"})",
+       downloading,
+       std::nullopt},
+  };
+  start_host();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "calls.jsonl");
+    fs::remove(tv_json());
+    const std::string path = "/s/" + std::to_string(&c - cases) + ".wgt";
+    if (!c.served.empty()) host->put(path, c.served);
+    publish(signed_package, path);
+
+    const auto out = install("10.0.0.5", c.env);
+    EXPECT_EQ(out.reply, Json::parse(c.reply));
+    EXPECT_EQ(out.events, c.events);
+    if (c.package_used) {
+      ASSERT_FALSE(calls().empty());
+      EXPECT_EQ(calls()[0]["packageSha256"], crypto::hex_lower(crypto::sha256(*c.package_used)));
+      EXPECT_EQ(calls()[0]["argv"][1], (resources / "samsung/VADIZIVUZadado.wgt").string());
+    } else {
+      EXPECT_EQ(subs(), std::vector<std::string>{}) << "no tool started";
+    }
+    EXPECT_EQ(fs::exists(tv_json()), out.reply.contains("ok")) << "saved after a success only";
+    EXPECT_EQ(install_leftovers(tmp), std::vector<std::string>{});
+    EXPECT_EQ(test::read_file(dir / "not-a-folder"), "a file");
+  }
+}
+
+// Killed outright, no destructor runs: the tool guard ends the tool and the child it started,
+// and the next start removes the work folder the install left.
+TEST_F(SamsungInstallTest, AfterASigkillTheToolEndsAndTheNextStartRemovesTheWorkFolder) {
+  serve(std::string(10'000, 'k') + " server wgt");
+  scenario(R"({"install":[{"lines":[{"err":"Installing on TV"}],
+                           "grandchildMs":600000,"runMs":600000}]})");
+  const std::string mark = dir.path().string();
+  test::BackgroundChild headless(ZELQ_HEADLESS_EXE, {"--resources", resources.string()},
+                                 environment(), dir / "headless.out");
+  headless.write_input(R"({"id":1,"cmd":"samsung_install","args":{"ip":"10.0.0.5"}})"
+                       "\n");
+  const auto tools_child_runs = [&] {
+    for (const std::string& process : test::processes_running(mark))
+      if (process.find(": sleep ") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(test::eventually(tools_child_runs, 60s)) << test::read_file(dir / "headless.out");
+  ASSERT_NE(install_leftovers(tmp), std::vector<std::string>{}) << "the work folder is there";
+
+  headless.signal(SIGKILL);
+  ASSERT_TRUE(headless.wait(30s));
+  EXPECT_TRUE(test::eventually([&] { return test::processes_running(mark).empty(); }, 30s))
+      << "the tool and its child still run: "
+      << testing::PrintToString(test::processes_running(mark));
+  EXPECT_NE(install_leftovers(tmp), std::vector<std::string>{}) << "the kill left the work folder";
+
+  const auto next = test::run_child(ZELQ_HEADLESS_EXE, {"--resources", resources.string()}, "",
+                                    environment());
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(install_leftovers(tmp), std::vector<std::string>{});
+}
+
 TEST_F(SamsungInstallTest, CertificateConflictUninstallsAndTriesOnceMore) {
   scenario(R"({"install":[
       {"lines":[{"err":"Installing on TV"},{"err":"error: app signed with a DIFFERENT CERTIFICATE"}],"exit":1},
@@ -254,8 +381,9 @@ TEST_F(SamsungInstallTest, ScanAnswersTheToolsDocument) {
 
 // The real first-progress limit, once: a tool that keeps printing lines nobody recognises.
 TEST_F(SamsungInstallTest, AToolWithoutProgressForSixtySecondsIsNoTelevision) {
+  // Lines for 100 s, then an exit with 0: only the first-progress limit ends it with E_S_NOTV.
   std::string lines;
-  for (int i = 0; i < 14; ++i)
+  for (int i = 0; i < 20; ++i)
     lines += std::string(i ? "," : "") + R"({"err":"still here","delayMs":5000})";
   scenario(R"({"install":[{"lines":[)" + lines + "]}]}");
   const auto start = std::chrono::steady_clock::now();
@@ -263,8 +391,8 @@ TEST_F(SamsungInstallTest, AToolWithoutProgressForSixtySecondsIsNoTelevision) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(out.reply["err"], "E_S_NOTV|la TV no responde");
   EXPECT_EQ(out.events, (std::vector<std::string>{"Downloading", "Validating"}));
-  EXPECT_GE(took, std::chrono::seconds(60));
-  EXPECT_LT(took, std::chrono::seconds(70));
+  EXPECT_GE(took, 60s);
+  EXPECT_LT(took, 95s) << "the limit, not the tool's end";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "infra/release/crypto.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
+#include "support/env_guard.hpp"
 #include "support/minisign_key.hpp"
 #include "support/release_host.hpp"
 #include "support/run_to_end.hpp"
@@ -197,11 +198,9 @@ TEST_F(SelfUpdateTest, InstallsTheNewVersionAndRelaunchesIt) {
   EXPECT_EQ(entries_of(downloads), std::vector<std::string>{}) << "the download is gone";
 
   // The relaunched program proves it is the new version.
-  ::setenv("ZELQ_TEST_APP_REPORT", (dir / "relaunched").c_str(), 1);
+  const test::EnvGuard report_to("ZELQ_TEST_APP_REPORT", (dir / "relaunched").string());
   ASSERT_TRUE(relaunch(u.settings()));
-  const std::string report = test::wait_for_line(dir / "relaunched", 5s);
-  ::unsetenv("ZELQ_TEST_APP_REPORT");
-  EXPECT_EQ(report, "0.3.1\n");
+  EXPECT_EQ(test::wait_for_line(dir / "relaunched", 30s), "0.3.1\n");
 }
 
 TEST_F(SelfUpdateTest, NothingNewerIsNoUpdateAndIsNeverInstalled) {

@@ -21,7 +21,19 @@ std::string tar_gz(const std::vector<ArchiveEntry>& entries) {
     archive_entry* e = archive_entry_new();
     archive_entry_set_pathname(e, entry.name.c_str());
     const bool folder = entry.name.ends_with('/');
-    if (!entry.link.empty()) {
+    // A hard link may carry data too, which an unpacker writes into the file it links to.
+    const bool has_data = entry.link.empty() && !entry.fifo && !folder
+                          && (entry.hardlink.empty() || !entry.content.empty());
+    if (!entry.hardlink.empty()) {
+      // As tar stores one: a regular file that names the entry it shares its data with.
+      archive_entry_set_filetype(e, AE_IFREG);
+      archive_entry_set_hardlink(e, entry.hardlink.c_str());
+      archive_entry_set_perm(e, 0755);
+      archive_entry_set_size(e, static_cast<la_int64_t>(entry.content.size()));
+    } else if (entry.fifo) {
+      archive_entry_set_filetype(e, AE_IFIFO);
+      archive_entry_set_perm(e, 0644);
+    } else if (!entry.link.empty()) {
       archive_entry_set_filetype(e, AE_IFLNK);
       archive_entry_set_symlink(e, entry.link.c_str());
       archive_entry_set_perm(e, 0777);
@@ -34,8 +46,7 @@ std::string tar_gz(const std::vector<ArchiveEntry>& entries) {
       archive_entry_set_size(e, static_cast<la_int64_t>(entry.content.size()));
     }
     archive_write_header(a, e);
-    if (entry.link.empty() && !folder)
-      archive_write_data(a, entry.content.data(), entry.content.size());
+    if (has_data) archive_write_data(a, entry.content.data(), entry.content.size());
     archive_entry_free(e);
   }
   archive_write_close(a);

@@ -6,11 +6,14 @@
 
 namespace zelq::test {
 
+// Every member has a default, so that a row names only what it needs.
 struct ArchiveEntry {
-  std::string name;     // a folder when it ends with "/"
-  std::string content;  // of a file
-  std::string link;     // a symbolic link to this target when not empty
-  unsigned mode = 0;    // permission bits; 0: 0755 for files and folders, 0777 for links
+  std::string name{};      // a folder when it ends with "/"
+  std::string content{};   // of a file (or written through a hard link)
+  std::string link{};      // a symbolic link to this target when not empty
+  unsigned mode = 0;       // permission bits; 0: 0755 for files and folders, 0777 for links
+  std::string hardlink{};  // a hard link to this path when not empty
+  bool fifo = false;       // a named pipe
 };
 
 std::string tar_gz(const std::vector<ArchiveEntry>& entries);

@@ -53,9 +53,13 @@ class BackgroundChild {
 // Waits up to `limit` for `ready` to become true, looking again every few milliseconds.
 bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds limit);
 
-// Processes whose command line or environment mention `mark` (a test's own folder): what a test
-// left running. "pid: command line" each. A process killed a moment ago may not have been
-// scheduled to die yet on a loaded machine, so those found are given a few seconds to go.
+// Processes whose command line or environment mention `mark` (a test's own folder), as
+// "pid: command line" each (arguments separated by blanks).
+std::vector<std::string> processes_running(const std::string& mark);
+
+// processes_running(mark) once they had time to go: what a test left running. A process killed
+// a moment ago may not have been scheduled to die yet on a loaded machine, so those found are
+// given up to 20 seconds to go.
 std::vector<std::string> processes_left_behind(const std::string& mark);
 
 // The lines of `text`, without their line feeds.

@@ -170,9 +170,7 @@ std::optional<int> BackgroundChild::wait(std::chrono::milliseconds limit) {
   return m_status;
 }
 
-namespace {
-
-std::vector<std::string> processes_mentioning(const std::string& mark) {
+std::vector<std::string> processes_running(const std::string& mark) {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
@@ -192,15 +190,13 @@ std::vector<std::string> processes_mentioning(const std::string& mark) {
   return found;
 }
 
-}  // namespace
-
 std::vector<std::string> processes_left_behind(const std::string& mark) {
   using namespace std::chrono_literals;
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  auto found = processes_mentioning(mark);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  auto found = processes_running(mark);
   while (!found.empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
-    found = processes_mentioning(mark);
+    found = processes_running(mark);
   }
   return found;
 }

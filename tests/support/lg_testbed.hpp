@@ -64,8 +64,11 @@ class LgTestbed {
   // Processes left over from this test's runs (their command line names this test's folder).
   std::vector<std::string> leftover_processes() const;
 
- private:
+  // What the program is started with: this test's HOME and TMPDIR, and where the fake tools
+  // find their script and keep their record.
   EnvList environment() const;
+
+ private:
   std::vector<std::string> headless_args() const;
 
   TempDir m_dir;

@@ -37,15 +37,17 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
     text.replace(at, from.size(), to);
 }
 
-bool accepts(std::uint16_t port) {
+// A socket bound to a port of loopback that the system chose, told in `port`.
+int bind_loopback(std::uint16_t& port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  port = ntohs(addr.sin_port);
+  return fd;
 }
 
 void must(const ChildResult& r, std::string_view what) {
@@ -60,21 +62,12 @@ std::uint16_t configured_release_port() {
 }
 
 std::uint16_t free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
+  std::uint16_t port = 0;
+  ::close(bind_loopback(port));
+  return port;
 }
 
-ReleaseHost::ReleaseHost(std::uint16_t port)
-    : m_port(port != 0 ? port : free_port()),
-      m_untrusted_port(free_port()),
-      m_mismatch_port(free_port()) {
+ReleaseHost::ReleaseHost(std::uint16_t port) {
   const fs::path dir = m_dir.path();
   fs::create_directories(dir / "root");
   fs::create_directories(dir / "tmp");
@@ -83,7 +76,19 @@ ReleaseHost::ReleaseHost(std::uint16_t port)
                   testbed_keys_dir().string()},
                  ""),
        "make-certs.sh");
+  // A port found free may be taken by someone else before nginx binds it: then nginx gives up,
+  // and it starts again on other ports.
+  for (int attempt = 1;; ++attempt) {
+    m_port = port != 0 ? port : free_port();
+    m_untrusted_port = free_port();
+    m_mismatch_port = free_port();
+    if (start()) return;
+    if (attempt == 5) throw std::runtime_error("nginx: " + read_file(m_dir / "error.log"));
+  }
+}
 
+bool ReleaseHost::start() {
+  const fs::path dir = m_dir.path();
   std::ifstream in(testbed_source_dir() / "release-host/nginx.conf.in");
   std::stringstream conf;
   conf << in.rdbuf();
@@ -95,6 +100,8 @@ ReleaseHost::ReleaseHost(std::uint16_t port)
   replace_all(text, "@UNTRUSTED_PORT@", std::to_string(m_untrusted_port));
   replace_all(text, "@MISMATCH_PORT@", std::to_string(m_mismatch_port));
   write_file(dir / "nginx.conf", text);
+  fs::remove(dir / "nginx.pid");
+  fs::remove(dir / "error.log");
 
   const std::string conf_path = (dir / "nginx.conf").string();
   const std::string prefix = dir.string() + "/";
@@ -102,17 +109,22 @@ ReleaseHost::ReleaseHost(std::uint16_t port)
                         conf_path.c_str(), "-e", "stderr",       nullptr};
   if (::posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
     throw std::runtime_error("cannot start nginx");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!(accepts(m_port) && accepts(m_untrusted_port) && accepts(m_mismatch_port))) {
+  // nginx writes its pid file once it has bound every port, and exits when it cannot bind one
+  // (after a few tries of its own).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(dir / "nginx.pid")) {
     int status = 0;
     if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
       m_pid = -1;
-      throw std::runtime_error("nginx exited: " + read_file(dir / "error.log"));
+      const std::string log = read_file(dir / "error.log");
+      if (log.find("Address already in use") != std::string::npos) return false;
+      throw std::runtime_error("nginx exited: " + log);
     }
     if (std::chrono::steady_clock::now() > deadline)
       throw std::runtime_error("nginx did not start");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  return true;
 }
 
 ReleaseHost::~ReleaseHost() {
@@ -163,16 +175,17 @@ std::string manifest_json(std::string_view version, std::string_view app_id, std
          + std::string(sha256) + "\"" + std::string(extra) + "\n}\n";
 }
 
+ClosedPort::ClosedPort() {
+  m_fd = bind_loopback(m_port);  // and never listen()
+}
+
+ClosedPort::~ClosedPort() {
+  ::close(m_fd);
+}
+
 SilentServer::SilentServer() {
-  m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  m_fd = bind_loopback(m_port);
   ::listen(m_fd, 16);  // the kernel completes connections; nobody ever reads them
-  socklen_t len = sizeof addr;
-  ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  m_port = ntohs(addr.sin_port);
 }
 
 SilentServer::~SilentServer() {

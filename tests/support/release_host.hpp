@@ -45,8 +45,11 @@ class ReleaseHost {
   std::vector<std::string> requests() const;
 
  private:
+  // Starts nginx on the ports chosen; false when one of them was taken meanwhile.
+  bool start();
+
   TempDir m_dir;
-  std::uint16_t m_port, m_untrusted_port, m_mismatch_port;
+  std::uint16_t m_port = 0, m_untrusted_port = 0, m_mismatch_port = 0;
   int m_pid = -1;
 };
 
@@ -66,11 +69,27 @@ class SilentServer {
   std::uint16_t m_port = 0;
 };
 
+// A loopback port that refuses every connection: bound and never listening, so that nothing
+// else can listen on it while this lives.
+class ClosedPort {
+ public:
+  ClosedPort();
+  ~ClosedPort();
+  ClosedPort(const ClosedPort&) = delete;
+  ClosedPort& operator=(const ClosedPort&) = delete;
+  std::uint16_t port() const { return m_port; }
+
+ private:
+  int m_fd = -1;
+  std::uint16_t m_port = 0;
+};
+
 // The port of the build's own release host (ZELQ_RELEASE_HOST, a loopback address in testbed
 // builds).
 std::uint16_t configured_release_port();
 
-// A free loopback port (nothing listens on it right after this returns).
+// A loopback port that was free a moment ago; anyone may take it since. ClosedPort is what a
+// test needs for a port that refuses connections.
 std::uint16_t free_port();
 
 }  // namespace zelq::test

@@ -7,6 +7,7 @@
 #include "infra/runtime/async_runtime.hpp"
 #include "support/data_home.hpp"
 #include "support/fake_app.hpp"
+#include "support/no_release_host.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zelq::commands {
@@ -16,6 +17,7 @@ class CommandRegistryTest : public ::testing::Test {
  protected:
   test::TempDir home;
   test::DataHomeGuard data_home{home.path()};
+  test::NoReleaseHostGuard no_release_host;
   std::shared_ptr<test::FakeApp> app = std::make_shared<test::FakeApp>();
   AsyncRuntime runtime;
   CommandRegistry registry{page_commands(Services::of(runtime, app))};
@@ -30,13 +32,32 @@ class CommandRegistryTest : public ::testing::Test {
       throw std::runtime_error("no answer");
     return future.get();
   }
+
+  // The reply as the page receives it: {"ok": result} or {"err": failure text}.
+  static std::string wire(const std::optional<Reply>& reply) {
+    if (!reply) return "not handled";
+    if (!*reply) return R"({"err":)" + json::dump_compact(to_wire(reply->error())) + "}";
+    return R"({"ok":)" + json::dump_compact(**reply) + "}";
+  }
 };
 
+// check_update's answer when the release host cannot be reached and nothing is saved for the
+// brand asked about.
+constexpr std::string_view offline =
+    R"({"ok":{"online":false,"latest":null,"installed":null,"update_available":false,"notes":""}})";
+
 TEST_F(CommandRegistryTest, HandlesExactlyTheFiveNames) {
-  for (std::string_view name :
-       {"get_saved_tv", "check_update", "samsung_scan", "start_install", "samsung_install"}) {
-    EXPECT_TRUE(call(name).has_value()) << name;
-  }
+  // Each name runs its own body: its answer, or the failure only that body gives.
+  const std::pair<std::string_view, std::string> answers[] = {
+      {"get_saved_tv", R"({"ok":{"ip":"","installed_version":null,"brand":null}})"},
+      {"check_update", std::string(offline)},
+      {"samsung_scan", R"({"err":"sin recursos"})"},
+      {"start_install",
+       R"({"err":"invalid args `ip` for command `start_install`: missing required key ip"})"},
+      {"samsung_install",
+       R"({"err":"invalid args `ip` for command `samsung_install`: missing required key ip"})"},
+  };
+  for (const auto& [name, answer] : answers) EXPECT_EQ(wire(call(name)), answer) << name;
   for (std::string_view name : {"Get_saved_tv", "GET_SAVED_TV", "get_saved_tv ", " check_update",
                                 "start_install\t", "startInstall", "", "install"}) {
     EXPECT_FALSE(call(name).has_value()) << name;
@@ -89,11 +110,15 @@ TEST_F(CommandRegistryTest, MissingOrNonStringArgumentsStopBeforeTheBody) {
 }
 
 TEST_F(CommandRegistryTest, CheckUpdateTakesAMissingOrNullBrandAsAbsent) {
-  for (const json::Json& args : {json::Json::object(), json::Json{{"brand", nullptr}}}) {
-    auto reply = call("check_update", args);
-    ASSERT_TRUE(reply);
-    EXPECT_FALSE(!*reply && to_wire(reply->error()).starts_with("invalid args")) << args.dump();
-  }
+  // A Samsung record: asked about LG (an absent brand), nothing of it is installed.
+  test::write_file(test::data_folder(home.path()) / "tv.json",
+                   R"({"ip":"10.0.0.9","installed_version":"5.1","brand":"samsung"})");
+  for (const json::Json& args : {json::Json::object(), json::Json{{"brand", nullptr}}})
+    EXPECT_EQ(wire(call("check_update", args)), offline) << args.dump();
+  EXPECT_EQ(
+      wire(call("check_update", {{"brand", "samsung"}})),
+      R"({"ok":{"online":false,"latest":null,"installed":"5.1","update_available":false,"notes":""}})")
+      << "the record is read for the brand asked about";
 }
 
 }  // namespace

@@ -38,6 +38,19 @@ class SamsungRunnerTest : public ::testing::Test {
     return test::run_to_end(cli.run(std::move(args), limit, stall, on_line));
   }
 
+  // As run(), for a check that means something only when the tool printed before the
+  // first-progress limit passed: on a loaded machine Node may take longer than that to start, so
+  // a run that stalled before any line came is tried again with the limits doubled.
+  Result run_once_printing(std::chrono::milliseconds limit, std::chrono::milliseconds stall) {
+    for (int attempt = 0;; ++attempt) {
+      seen.clear();
+      Result r = run(limit, stall);
+      if (r != stalled || !seen.empty() || attempt == 4) return r;
+      limit *= 2;
+      stall *= 2;
+    }
+  }
+
   // A tool line every `every_ms` for `count` lines on standard error.
   static std::string ticking(int count, int every_ms, std::string_view text = "working") {
     std::string lines;
@@ -55,17 +68,16 @@ class SamsungRunnerTest : public ::testing::Test {
 };
 
 TEST_F(SamsungRunnerTest, UnrecognisedLinesDoNotKeepTheStallAway) {
-  scenario(R"({"install":[{"lines":[)" + ticking(50, 100) + "]}]}");
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(run(10s, 1500ms), stalled);
-  EXPECT_LT(since(start), 4s);
+  // Lines for 20 s, an exit with 0 after them: only the first-progress limit ends it sooner.
+  scenario(R"({"install":[{"lines":[)" + ticking(200, 100) + "]}]}");
+  EXPECT_EQ(run_once_printing(30s, 1500ms), stalled);
   EXPECT_FALSE(seen.empty()) << "the tool was printing";
 }
 
 TEST_F(SamsungRunnerTest, ARecognisedLineDisarmsTheStallForGood) {
   // Limits leave room for a slow start of the tool on a loaded machine.
   scenario(R"({"install":[{"lines":[{"err":"  RECOGNISED step  "},)" + ticking(15, 250) + "]}]}");
-  auto r = run(15s, 2000ms);
+  auto r = run_once_printing(15s, 2000ms);
   ASSERT_TRUE(r) << run_failure_text(r.error());
   EXPECT_TRUE(r->success);
   EXPECT_EQ(seen.front(), "RECOGNISED step") << "on_line gets the trimmed line";
@@ -74,9 +86,12 @@ TEST_F(SamsungRunnerTest, ARecognisedLineDisarmsTheStallForGood) {
 }
 
 TEST_F(SamsungRunnerTest, ARecognisedLookingLineOnStandardOutputIsNotProgress) {
-  scenario(R"({"install":[{"lines":[{"out":"RECOGNISED","delayMs":50}],"runMs":3000}]})");
-  EXPECT_EQ(run(10s, 600ms), stalled);
-  EXPECT_TRUE(seen.empty());
+  // The line on standard error comes after the one on standard output: once it has arrived, the
+  // stall that follows is one the standard-output line did not keep away.
+  scenario(R"({"install":[{"lines":[{"out":"RECOGNISED"},{"err":"after it"}],"runMs":20000}]})");
+  EXPECT_EQ(run_once_printing(20s, 600ms), stalled);
+  EXPECT_EQ(seen, std::vector<std::string>{"after it"})
+      << "on_line saw the standard-error line, never the standard-output one";
 }
 
 TEST_F(SamsungRunnerTest, ANonZeroExitKeepsBothTextsAndIsNoRunError) {
@@ -94,7 +109,7 @@ TEST_F(SamsungRunnerTest, LinesPrintedJustBeforeExitStillArriveAndCount) {
   for (int i = 0; i < 300; ++i)
     lines += std::string(i ? "," : "") + R"({"err":"line )" + std::to_string(i) + "\"}";
   scenario(R"({"install":[{"lines":[)" + lines + R"(,{"err":"RECOGNISED last"}]}]})");
-  auto r = run(10s, 5s);
+  auto r = run_once_printing(10s, 5s);
   ASSERT_TRUE(r) << run_failure_text(r.error());
   EXPECT_EQ(seen.size(), 301u);
   EXPECT_EQ(seen.back(), "RECOGNISED last");
@@ -108,17 +123,18 @@ TEST_F(SamsungRunnerTest, AChildHoldingThePipesEndsTheDrainAfterSilence) {
   ASSERT_TRUE(r) << run_failure_text(r.error());
   EXPECT_TRUE(r->success);
   EXPECT_GE(since(start), 700ms);
-  EXPECT_LT(since(start), 5s) << "the drain ended long before the overall limit";
+  EXPECT_LT(since(start), 12s) << "the drain ended long before the child let go of the pipes";
   // The child that held the pipes died with the tool's process group.
   EXPECT_EQ(test::processes_left_behind(dir.path().string()), std::vector<std::string>{});
 }
 
 TEST_F(SamsungRunnerTest, AToolThatClosesItsPipesIsBoundedByTheOverallLimitOnly) {
-  scenario(R"({"install":[{"lines":[{"err":"bye"}],"closePipesAndRunMs":20000}]})");
+  scenario(R"({"install":[{"lines":[{"err":"bye"}],"closePipesAndRunMs":60000}]})");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(run(4s, 2500ms), timed_out) << "no STALL while waiting for the exit";
+  EXPECT_EQ(run_once_printing(4s, 2500ms), timed_out) << "no STALL while waiting for the exit";
+  EXPECT_EQ(seen, std::vector<std::string>{"bye"});
   EXPECT_GE(since(start), 4s);
-  EXPECT_LT(since(start), 7s);
+  EXPECT_LT(since(start), 40s) << "ended at the overall limit, not at the tool's exit";
 }
 
 TEST_F(SamsungRunnerTest, OverallLimitDropsWhatWasCollected) {

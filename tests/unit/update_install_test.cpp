@@ -1,6 +1,7 @@
 // Installing an update archive: unpacked beside the installed folder, checked, swapped in, and
 // refused (with nothing changed) when it would reach outside or could not run.
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,16 @@ class UpdateInstall : public ::testing::Test {
     const fs::path file = downloads / "package.tar.gz";
     test::write_file(file, archive);
     return install_archive(file, app, "zelq-tv-install", app_folder::check_listed);
+  }
+  // `entries` with a mark that names each of their top-level entries: a row is refused for its
+  // own fault, not for lacking one.
+  static std::vector<test::ArchiveEntry> marked(std::vector<test::ArchiveEntry> entries) {
+    std::set<std::string> top = {mark_name};
+    for (const auto& e : entries) top.insert(e.name.substr(0, e.name.find('/')));
+    std::string listed;
+    for (const auto& name : top) listed += name + "\n";
+    entries.push_back({mark_name, listed, ""});
+    return entries;
   }
   std::vector<std::string> parent_entries() const {
     std::vector<std::string> names;
@@ -150,6 +161,68 @@ TEST_F(UpdateInstall, ReplacesOnlyTheProgramsOwnFolderWithOneThatIsToo) {
     EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "old program");
     EXPECT_EQ(parent_entries(), before);
   }
+}
+
+// The unpacker follows a hard link's target when it makes the link, and a hard link that carries
+// data writes it into the file it names: a target outside the folder reaches the user's files.
+TEST_F(UpdateInstall, RefusesHardLinksThatLeaveTheFolderAndSpecialFiles) {
+  // Files of the user's: beside the installed folder, and somewhere else altogether.
+  test::write_file(dir / "victim", "the user's");
+  const test::TempDir elsewhere;
+  test::write_file(elsewhere / "victim", "the user's");
+  for (const fs::path& victim : {dir / "victim", elsewhere / "victim"})
+    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string absolute = (elsewhere / "victim").string();
+  const test::ArchiveEntry program = {"zelq-tv-install", "x", ""};
+  const std::vector<std::vector<test::ArchiveEntry>> bad = {
+      {program, {.name = "h", .hardlink = "../victim"}},
+      {program, {.name = "h", .content = "overwritten", .hardlink = "../victim"}},
+      {program, {.name = "resources/h", .hardlink = "resources/../../victim"}},
+      {program, {.name = "h", .hardlink = absolute}},
+      {program, {.name = "h", .content = "overwritten", .hardlink = absolute}},
+      // Inside on paper; through the link "d/up" (the unpacked folder itself), ".." is its parent.
+      {program, {"d/", "", ""}, {"d/up", "", ".."}, {.name = "h", .hardlink = "d/up/../victim"}},
+      {program,
+       {"d/", "", ""},
+       {"d/up", "", ".."},
+       {.name = "h", .content = "overwritten", .hardlink = "d/up/../victim"}},
+      {program,
+       {"d/", "", ""},
+       {"d/up", "", ".."},
+       {"e", "", "d/up/.."},
+       {.name = "h", .content = "overwritten", .hardlink = "e/victim"}},
+      // A hard link to a symbolic link is that link somewhere else, where "../x" leads out.
+      {program, {"a/b/l", "", "../x"}, {.name = "l2", .hardlink = "a/b/l"}},
+      {program, {.name = "resources/pipe", .fifo = true}},
+      {program, {.name = "pipe", .fifo = true}},
+  };
+  for (const auto& entries : bad) {
+    SCOPED_TRACE(entries.back().name + " -> " + entries.back().hardlink);
+    EXPECT_FALSE(install(test::tar_gz(marked(entries))));
+    EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "old program");
+    EXPECT_EQ(parent_entries(), (std::vector<std::string>{"app", "victim"}))
+        << "nothing unpacked is left";
+    for (const fs::path& victim : {dir / "victim", elsewhere / "victim"}) {
+      EXPECT_EQ(test::read_file(victim), "the user's") << victim;
+      struct stat st {};
+      ASSERT_EQ(::stat(victim.c_str(), &st), 0) << victim;
+      EXPECT_EQ(st.st_nlink, 1u) << victim << ": no link to it is left anywhere";
+      EXPECT_EQ(st.st_mode & 07777, 0600u) << victim << ": its mode is its own";
+    }
+  }
+}
+
+TEST_F(UpdateInstall, AHardLinkInsideTheFolderIsKept) {
+  const auto archive = test::tar_gz({{"zelq-tv-install", "new program", ""},
+                                     {"resources/a.txt", "shared", ""},
+                                     {.name = "resources/b.txt", .hardlink = "resources/a.txt"},
+                                     {mark_name, mark, ""}});
+  auto installed = install(archive);
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(test::read_file(app / "resources/b.txt"), "shared");
+  struct stat st {};
+  ASSERT_EQ(::stat((app / "resources/a.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u) << "one file under two names";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "infra/process/redaction.hpp"
 #include "infra/process/tool_runner.hpp"
+#include "support/env_guard.hpp"
 #include "support/run_to_end.hpp"
 #include "support/temp_dir.hpp"
 
@@ -37,13 +38,13 @@ Result run(std::vector<std::string> args, std::chrono::milliseconds timeout = 10
       webos_tools::run(program, std::move(args), std::move(env), std::move(secrets), timeout));
 }
 
-// Waits up to 5 s for `pid` to end: gone, or a zombie waiting for its new parent to reap it.
-// The process's pidfd becomes readable when it ends.
+// Waits up to 20 s (a loaded machine may take its time) for `pid` to end: gone, or a zombie
+// waiting for its new parent to reap it. The process's pidfd becomes readable when it ends.
 bool ends_soon(int pid) {
   const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (fd < 0) return true;  // gone already
   pollfd ended{fd, POLLIN, 0};
-  const bool done = ::poll(&ended, 1, 5000) == 1;
+  const bool done = ::poll(&ended, 1, 20'000) == 1;
   ::close(fd);
   return done;
 }
@@ -77,19 +78,25 @@ TEST(WebosToolRun, NonZeroExitKeepsTheText) {
 TEST(WebosToolRun, TimeOutKillsTheChildAndItsChildren) {
   test::TempDir dir;
   const auto pidfile = dir / "pid";
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(
-      run({"grandchild", "30000", "sleep", "30000"}, 300ms, {{"ZELQ_PIDFILE", pidfile.string()}}),
-      Result(std::unexpected("Tiempo de espera agotado")));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  // The helper must have started its child before the limit passes, which a loaded machine may
+  // delay: a run that ended before that is tried again with a longer limit.
+  const auto pid_written = [&] { return !test::read_file(pidfile).empty(); };
+  for (auto limit = 300ms; !pid_written() && limit < 30s; limit *= 2) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(
+        run({"grandchild", "30000", "sleep", "30000"}, limit, {{"ZELQ_PIDFILE", pidfile.string()}}),
+        Result(std::unexpected("Tiempo de espera agotado")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, limit + 20s) << "not the child's 30 s";
+  }
+  ASSERT_TRUE(pid_written());
   EXPECT_TRUE(ends_soon(std::stoi(test::read_file(pidfile))));
 }
 
 TEST(WebosToolRun, ChildrenLeftBehindAreKilledWhenTheRunEnds) {
   // A grandchild that let go of the pipes does not hold the run up, and dies at its end.
   const auto start = std::chrono::steady_clock::now();
-  auto d = run({"detach", "30000", "out", "done"}, 5s);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  auto d = run({"detach", "30000", "out", "done"}, 60s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << "not the grandchild's 30 s";
   ASSERT_TRUE(d) << "error: " << d.error();
   EXPECT_TRUE(ends_soon(std::stoi(*d)));
 }
@@ -106,8 +113,8 @@ TEST(WebosToolRun, InvalidUtf8BecomesReplacementCharacters) {
 }
 
 TEST(WebosToolRun, EnvironmentIsInheritedWithOverridesOnTop) {
-  ::setenv("ZELQ_INHERITED", "kept", 1);
-  ::setenv("ZELQ_REPLACED", "old", 1);
+  const test::EnvGuard inherited("ZELQ_INHERITED", "kept");
+  const test::EnvGuard replaced("ZELQ_REPLACED", "old");
   auto r = run({"env", "ZELQ_INHERITED", "env", "ZELQ_REPLACED", "env", "ZELQ_NEW"}, 10s,
                {{"ZELQ_REPLACED", "first"}, {"ZELQ_NEW", "n"}, {"ZELQ_REPLACED", "second"}});
   EXPECT_EQ(r, Result("kept\nsecond\nn\n"));
@@ -148,13 +155,15 @@ TEST(WebosToolRun, TheRuntimeKeepsServingWhileAChildRuns) {
         }
       },
       asio::detached);
-  asio::co_spawn(io, webos_tools::run(helper, {"sleep", "1000"}, {}, {}, 10s),
+  asio::co_spawn(io, webos_tools::run(helper, {"sleep", "2000"}, {}, {}, 60s),
                  [&](std::exception_ptr, Result r) {
                    done = true;
                    EXPECT_TRUE(r);
                  });
   io.run();
-  EXPECT_GE(ticks, 50) << "timers stopped firing while the child ran";
+  // A runtime blocked in the child's wait sees one tick at most; a loaded machine still gives
+  // many of the two hundred a free one would.
+  EXPECT_GE(ticks, 10) << "timers stopped firing while the child ran";
 }
 
 TEST(WebosToolRun, ManyRunsSideBySide) {

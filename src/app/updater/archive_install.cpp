@@ -76,7 +76,9 @@ Result unpack(const fs::path& file, const fs::path& into) {
     const fs::path name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
     if (!stays_inside(name)) return failure("entry outside the folder: " + name.string());
     const auto type = archive_entry_filetype(entry);
-    if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
+    // tar gives a hard link without data of its own no type: it is the earlier entry it names.
+    const bool data_less_hard_link = type == 0 && archive_entry_hardlink(entry) != nullptr;
+    if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK && !data_less_hard_link)
       return failure("special file: " + name.string());
     if (type == AE_IFLNK) {
       const char* target = archive_entry_symlink(entry);

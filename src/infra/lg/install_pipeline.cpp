@@ -51,6 +51,18 @@ bool says_bad_passphrase(std::string_view output) {
 
 }  // namespace
 
+asio::awaitable<result<>> fetch_key(paths::ToolRuntime runtime, EnvPairs env,
+                                    std::string passphrase) {
+  const webos_cli::Args args = webos_cli::get_key_args();
+  // The tool asks once it holds the key; what arrives before that question it reads and drops.
+  const std::optional<Prompt> answer =
+      Prompt{.question = std::string(webos_cli::passphrase_question), .answer = passphrase + "\n"};
+  const std::vector<std::string> secrets = {passphrase};
+  auto key = co_await webos_tools::ares(runtime, "ares-novacom", args, env, secrets, answer);
+  if (!key) co_return std::unexpected(fail(FailureCode::E_PASSPHRASE, key.error()));
+  co_return result<>{};
+}
+
 asio::awaitable<result<>> run_install(paths::ToolRuntime runtime, InstallRequest request,
                                       std::filesystem::path package, StageCallback on_stage) {
   on_stage(InstallStage::Validating);
@@ -65,16 +77,10 @@ asio::awaitable<result<>> run_install(paths::ToolRuntime runtime, InstallRequest
   const std::vector<std::string> secrets = {request.passphrase};
   // Arguments are named locals: g++ 12 mishandles non-trivial temporaries in co_await
   // expressions.
-  auto tool = [&](std::string_view name, const webos_cli::Args& args,
-                  std::optional<Prompt> prompt = std::nullopt) {
-    return webos_tools::ares(runtime, name, args, env, secrets, std::move(prompt));
+  auto tool = [&](std::string_view name, const webos_cli::Args& args) {
+    return webos_tools::ares(runtime, name, args, env, secrets);
   };
   const webos_cli::Args setup_args = webos_cli::setup_device_args(address);
-  const webos_cli::Args key_args = webos_cli::get_key_args();
-  // Without a --passphrase argument (which every local user could read) the tool asks for it
-  // once it holds the key; what arrives before that question is read and dropped by the tool.
-  const Prompt passphrase{.question = std::string(webos_cli::passphrase_question),
-                          .answer = request.passphrase + "\n"};
   const webos_cli::Args install_args = webos_cli::install_args(package);
   const webos_cli::Args remove_args = webos_cli::remove_args();
   const webos_cli::Args launch_args = webos_cli::launch_args();
@@ -86,8 +92,8 @@ asio::awaitable<result<>> run_install(paths::ToolRuntime runtime, InstallRequest
   if (auto probe = co_await probe_developer_port(address); !probe)
     co_return std::unexpected(std::move(probe.error()));
 
-  auto key = co_await tool("ares-novacom", key_args, passphrase);
-  if (!key) co_return std::unexpected(fail(FailureCode::E_PASSPHRASE, key.error()));
+  if (auto key = co_await fetch_key(runtime, env, request.passphrase); !key)
+    co_return std::unexpected(std::move(key.error()));
 
   on_stage(InstallStage::Installing);
   auto install = co_await tool("ares-install", install_args);

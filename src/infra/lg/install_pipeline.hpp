@@ -13,6 +13,7 @@
 #include "domain/failure.hpp"
 #include "domain/install_stage.hpp"
 #include "infra/os/paths.hpp"
+#include "infra/process/child_process.hpp"
 
 namespace zelq::installer {
 
@@ -29,6 +30,13 @@ bool is_valid_passphrase(std::string_view passphrase);
 
 // Called with each stage as the pipeline reaches it; on the command's task; must not block.
 using StageCallback = std::function<void(InstallStage)>;
+
+// Fetches the television's key with ares-novacom into the session whose tool environment is
+// `env`. The passphrase is the answer to the tool's question, never an argument (which every
+// local user could read while the tool runs), and is masked in every text. Failure:
+// E_PASSPHRASE with the tool's text.
+boost::asio::awaitable<result<>> fetch_key(paths::ToolRuntime runtime, EnvPairs env,
+                                           std::string passphrase);
 
 // Failures: E_BAD_IP, E_BAD_PASSPHRASE, E_WORKSPACE (no detail), E_CONNECT, and E_RUNTIME,
 // E_PASSPHRASE, E_INSTALL, E_LAUNCH with the failing tool's text.

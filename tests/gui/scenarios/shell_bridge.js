@@ -64,7 +64,7 @@
     }
   });
   await t.check('an unreachable update host is a failure value, not a hang', async () => {
-    // Nothing listens on this run's release host, so the check must come back with a reason.
+    // This run cannot reach the release host, so the check must come back with a reason.
     try {
       const update = await api.updater.check();
       return 'resolved with ' + JSON.stringify(update);
@@ -79,8 +79,13 @@
     t.emit('install-progress', 'Validating');
     if (!(await t.waitFor(() => got.length === 1))) return 'no event';
     unlisten();
+    // A listener still subscribed shows when the next event has been delivered.
+    const witness = [];
+    const unlistenWitness = api.listen('install-progress', (p) => witness.push(p));
     t.emit('install-progress', 'Authorizing');
-    await t.sleep(300);
+    const delivered = await t.waitFor(() => witness.length === 1);
+    unlistenWitness();
+    if (!delivered) return 'the second event never arrived';
     return JSON.stringify(got) === '["Validating"]' || JSON.stringify(got);
   });
 

@@ -11,17 +11,27 @@ const line = (page) => page.locator('.self-update .muted').textContent();
 const barWidth = (page) => page.locator('.self-update-bar > div').evaluate((el) => el.style.width);
 const wizardShown = (page) => page.locator('.shell').waitFor({ timeout: 5000 });
 
+// Watches the document from before the page's first script: whether a bar was ever drawn.
+function watchForBar() {
+  window.__barSeen = false;
+  new MutationObserver(() => {
+    if (document.querySelector('.self-update-bar')) window.__barSeen = true;
+  }).observe(document, { subtree: true, childList: true });
+}
+const barSeen = (page) => page.evaluate(() => window.__barSeen);
+
 test('no update: the wizard comes, no bar is ever drawn', async () => {
-  const page = await openPage({ update: null });
-  await page.evaluate(() => {
-    window.__barSeen = false;
-    new MutationObserver(() => {
-      if (document.querySelector('.self-update-bar')) window.__barSeen = true;
-    }).observe(document, { subtree: true, childList: true });
-  });
+  const page = await openPage({ update: null }, { init: watchForBar });
   await wizardShown(page);
-  assert.equal(await page.evaluate(() => window.__barSeen), false);
+  assert.equal(await barSeen(page), false);
   assert.deepEqual(page.errors, []);
+});
+
+test('the bar watch sees a bar that is drawn', async () => {
+  // The watch of the test above can fail: here the gate draws the bar, and the watch says so.
+  const page = await openPage({ update: { version: '0.4.0' } }, { init: watchForBar });
+  await page.locator('.self-update-bar').waitFor();
+  assert.equal(await barSeen(page), true);
 });
 
 test('an update shows its version and the progress arithmetic, then restarts', async () => {

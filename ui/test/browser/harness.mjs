@@ -122,8 +122,9 @@ export function useBrowser(options) {
   });
 }
 
-// A page of the built app with the fake shell, in `locale` ("es-ES", "en-US", ...).
-export async function openPage(config = {}, { locale = 'es-ES', clock = false } = {}) {
+// A page of the built app with the fake shell, in `locale` ("es-ES", "en-US", ...); `init`, a
+// function run in the page before its own scripts.
+export async function openPage(config = {}, { locale = 'es-ES', clock = false, init } = {}) {
   const context = await browser.newContext({ locale, viewport: { width: 960, height: 700 } });
   const page = await context.newPage();
   if (clock) {
@@ -132,6 +133,7 @@ export async function openPage(config = {}, { locale = 'es-ES', clock = false } 
     await page.clock.pauseAt(1000);
   }
   await page.addInitScript(fakeShell, config);
+  if (init) await page.addInitScript(init);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
