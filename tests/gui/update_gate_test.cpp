@@ -1,7 +1,7 @@
 // The page's start-up gate against the real self-updater in the real window under Xvfb.
 #include <gtest/gtest.h>
 
-#include "app/updater/update_document.hpp"
+#include "infra/release/update_document.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/minisign_key.hpp"
@@ -29,7 +29,7 @@ class UpdateGateTest : public ::testing::Test {
     const std::string bytes =
         test::tar_gz({{"zelq-tv-install", test::read_file(ZELQ_TEST_APP_NEW), ""}});
     host.put("/p.tar.gz", bytes);
-    const std::string name = app::updater::package_file_name(version);
+    const std::string name = installer_update::package_file_name(version);
     host.put("/webos/installer/latest.json", R"({"version":")" + version + R"(","url":")"
                                                  + host.url("/p.tar.gz") + R"(","signature":")"
                                                  + test::base64(key.sign_as(bytes, name)) + "\"}");

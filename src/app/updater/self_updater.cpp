@@ -1,6 +1,5 @@
 #include "app/updater/self_updater.hpp"
 
-#include "app/updater/minisign.hpp"
 #include "config/app_config.hpp"
 #include "config/build_settings.hpp"
 #include "infra/runtime/blocking.hpp"
@@ -73,16 +72,9 @@ asio::awaitable<std::expected<void, std::string>> SelfUpdater::download_and_inst
   if (!package) co_return std::unexpected(package.error());
   on_event({{"event", "Finished"}});
 
-  const auto signature = crypto::base64_decode(offer->signature);
-  if (!signature) co_return std::unexpected(std::string("the update's signature is not Base64"));
-  auto trusted_comment = minisign_verify(*package, *signature, m_settings.public_key_file);
-  if (!trusted_comment) co_return std::unexpected(trusted_comment.error());
-  // The document that offered this version is not signed; the name in the signature is. Only a
-  // package signed under this platform's name for exactly the offered version is installed, so
-  // an old signed build cannot come back as a newer one, nor another platform's in its place.
-  const std::string expected_name = package_file_name(offer->version_text);
-  if (signed_file_name(*trusted_comment) != expected_name)
-    co_return std::unexpected("the signature is not for " + expected_name);
+  auto verified =
+      verify_update_package(*package, *offer, m_settings.public_key_file, platform_key());
+  if (!verified) co_return std::unexpected(std::move(verified.error()));
 
   // Unpacking and renaming are file work: off the runtime's threads.
   auto install = [package = std::move(*package), settings = m_settings] {

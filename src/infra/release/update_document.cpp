@@ -1,41 +1,18 @@
-#include "app/updater/update_document.hpp"
+#include "infra/release/update_document.hpp"
 
-#include "config/app_config.hpp"
+#include "config/identity.hpp"
+#include "domain/rfc3339.hpp"
 #include "infra/json.hpp"
+#include "infra/release/crypto.hpp"
+#include "infra/release/minisign.hpp"
 
-namespace zelq::app::updater {
+namespace zelq::installer_update {
 namespace {
 
 using Result = std::expected<UpdateOffer, std::string>;
 
 Result failure(std::string text) {
   return std::unexpected("update document: " + std::move(text));
-}
-
-// YYYY-MM-DD, "T", "t" or a space, hh:mm:ss, an optional fraction, then "Z", "z" or +hh:mm/-hh:mm.
-// Checked in one pass: the document comes from the network and std::regex recurses per character.
-bool rfc3339(std::string_view text) {
-  std::size_t at = 0;
-  auto digits = [&](std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i, ++at)
-      if (at >= text.size() || text[at] < '0' || text[at] > '9') return false;
-    return true;
-  };
-  auto one_of = [&](std::string_view chars) {
-    if (at >= text.size() || chars.find(text[at]) == std::string_view::npos) return false;
-    ++at;
-    return true;
-  };
-  if (!(digits(4) && one_of("-") && digits(2) && one_of("-") && digits(2) && one_of("Tt ")
-        && digits(2) && one_of(":") && digits(2) && one_of(":") && digits(2)))
-    return false;
-  if (one_of(".")) {
-    const std::size_t start = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-    if (at == start) return false;
-  }
-  if (one_of("Zz")) return at == text.size();
-  return one_of("+-") && digits(2) && one_of(":") && digits(2) && at == text.size();
 }
 
 }  // namespace
@@ -54,16 +31,25 @@ std::string_view platform_key() {
 #endif
 }
 
+std::string package_file_name(std::string_view version, std::string_view platform) {
+  for (const UpdatePlatform& p : update_platforms) {
+    if (p.key == platform)
+      return std::string(config::package_name) + "-" + std::string(version) + "-"
+             + std::string(p.key) + std::string(p.suffix);
+  }
+  return {};
+}
+
 std::string package_file_name(std::string_view version) {
-#if defined(__APPLE__)
-  constexpr std::string_view suffix = ".app.tar.gz";
-#elif defined(_WIN32)
-  constexpr std::string_view suffix = "-setup.exe";
-#else
-  constexpr std::string_view suffix = ".tar.gz";
-#endif
-  return std::string(config::package_name) + "-" + std::string(version) + "-"
-         + std::string(platform_key()) + std::string(suffix);
+  return package_file_name(version, platform_key());
+}
+
+std::optional<std::string_view> platform_of_package(std::string_view file_name,
+                                                    std::string_view version) {
+  for (const UpdatePlatform& p : update_platforms) {
+    if (file_name == package_file_name(version, p.key)) return p.key;
+  }
+  return std::nullopt;
 }
 
 Result parse_update_document(std::string_view text, std::string_view platform) {
@@ -88,7 +74,8 @@ Result parse_update_document(std::string_view text, std::string_view platform) {
   }
   if (d.contains("pub_date")) {
     const std::string* date = json::string_member(d, "pub_date");
-    if (date == nullptr || !rfc3339(*date)) return failure("pub_date is not an RFC 3339 date-time");
+    if (date == nullptr || !parse_rfc3339(*date))
+      return failure("pub_date is not an RFC 3339 date-time");
   }
 
   const json::Json* source = &d;
@@ -109,4 +96,20 @@ Result parse_update_document(std::string_view text, std::string_view platform) {
   return offer;
 }
 
-}  // namespace zelq::app::updater
+std::expected<void, std::string> verify_update_package(std::string_view package,
+                                                       const UpdateOffer& offer,
+                                                       std::string_view public_key_file,
+                                                       std::string_view platform) {
+  const auto signature = crypto::base64_decode(offer.signature);
+  if (!signature) return std::unexpected(std::string("the update's signature is not Base64"));
+  auto trusted_comment = minisign_verify(package, *signature, public_key_file);
+  if (!trusted_comment) return std::unexpected(std::move(trusted_comment.error()));
+  const std::string expected_name = package_file_name(offer.version_text, platform);
+  if (expected_name.empty())
+    return std::unexpected("no update package is named for " + std::string(platform));
+  if (signed_file_name(*trusted_comment) != expected_name)
+    return std::unexpected("the signature is not for " + expected_name);
+  return {};
+}
+
+}  // namespace zelq::installer_update

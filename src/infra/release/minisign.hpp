@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelq::app::updater {
+namespace zelq::installer_update {
 
 // Whether `signature_file` (the text of a .minisig file) signs `data` with the key of
 // `public_key_file` (the text of a minisign .pub file). Both the legacy ("Ed") and the
@@ -14,11 +14,11 @@ namespace zelq::app::updater {
 // comment must verify under the global signature. Success gives the trusted comment, which the
 // signature vouches for as much as for the data; the failure says which check failed.
 std::expected<std::string, std::string> minisign_verify(std::string_view data,
-                                                 std::string_view signature_file,
-                                                 std::string_view public_key_file);
+                                                        std::string_view signature_file,
+                                                        std::string_view public_key_file);
 
 // The file name a trusted comment gives in its "file:" field (minisign writes
 // "timestamp:<n>\tfile:<name>[\thashed]" unless told otherwise); nullopt when it names none.
 std::optional<std::string_view> signed_file_name(std::string_view trusted_comment);
 
-}  // namespace zelq::app::updater
+}  // namespace zelq::installer_update

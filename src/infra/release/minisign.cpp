@@ -1,10 +1,10 @@
-#include "app/updater/minisign.hpp"
+#include "infra/release/minisign.hpp"
 
 #include <vector>
 
 #include "infra/release/crypto.hpp"
 
-namespace zelq::app::updater {
+namespace zelq::installer_update {
 namespace {
 
 using Result = std::expected<std::string, std::string>;
@@ -89,4 +89,4 @@ std::optional<std::string_view> signed_file_name(std::string_view trusted_commen
   return std::nullopt;
 }
 
-}  // namespace zelq::app::updater
+}  // namespace zelq::installer_update
