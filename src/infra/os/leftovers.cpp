@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "infra/os/atomic_file.hpp"
 #include "infra/os/owned_path.hpp"
 #include "infra/os/paths.hpp"
 
@@ -48,6 +49,8 @@ void sweep_leftovers(const fs::path& app_dir) {
     return is_named(name, "zelq-", ".ipk") || is_named(name, "zelq-sam-", "")
            || is_named(name, "zelq-update-", ".exe");  // a Windows update's installer, once run
   });
+  // A small file of the data folder whose replacement a killed run did not finish.
+  sweep(paths::data_file().parent_path(), files::is_unfinished_replacement);
   if (!app_dir.empty()) {
     const std::string prefix = app_dir.filename().string() + ".update-";
     sweep(app_dir.parent_path(), [&](std::string_view name) { return is_named(name, prefix, ""); });
