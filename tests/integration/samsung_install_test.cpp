@@ -47,11 +47,7 @@ class SamsungInstallTest : public ::testing::Test {
   void serve(const std::string& package,
              test::ReleaseHost::Key key = test::ReleaseHost::Key::Feed) {
     host = std::make_unique<test::ReleaseHost>(test::configured_release_port());
-    host->put("/s/zelq.wgt", package);
-    host->put_signed("/samsung/latest.json",
-                     test::manifest_json("5.1", app_id, host->url("/s/zelq.wgt"),
-                                         crypto::hex_lower(crypto::sha256(package))),
-                     key);
+    host->publish_feed("samsung", "5.1", package, "/s/zelq.wgt", {.key = key});
   }
 
   test::HeadlessOutcome command(const std::string& cmd, const Json& args) const {
@@ -156,6 +152,28 @@ TEST_F(SamsungInstallTest, FailuresBeforeTheTool) {
   EXPECT_EQ(bad_ip.events, std::vector<std::string>{"Downloading"});
   EXPECT_TRUE(calls().empty());
   EXPECT_FALSE(fs::exists(tv_json()));
+}
+
+// A host that serves the older manifest again after a newer one was installed has nothing
+// installed: E_FEED, without a word to the tool, and the television record stays.
+TEST_F(SamsungInstallTest, AnOlderManifestAfterANewerOneInstallsNothing) {
+  host = std::make_unique<test::ReleaseHost>(test::configured_release_port());
+  host->publish_feed("samsung", "5.0", "old package", "/s/old.wgt",
+                     {.published = "2026-01-01T00:00:00Z"});
+  const std::string old_manifest = test::read_file(host->root() / "samsung/latest.json");
+  const std::string old_signature = test::read_file(host->root() / "samsung/latest.json.sig");
+  host->publish_feed("samsung", "5.1", "new package", "/s/new.wgt",
+                     {.published = "2026-01-01T00:00:01Z"});
+  EXPECT_EQ(install("10.0.0.5").reply["ok"], Json::parse(R"({"version":"5.1","source":"server"})"));
+  const std::string saved = test::read_file(tv_json());
+
+  host->put("/samsung/latest.json", old_manifest);
+  host->put("/samsung/latest.json.sig", old_signature);
+  const auto replayed = install("10.0.0.5");
+  EXPECT_EQ(replayed.reply["err"], "E_FEED");
+  EXPECT_EQ(replayed.events, std::vector<std::string>{"Downloading"});
+  EXPECT_EQ(subs(), (std::vector<std::string>{"install", "installed"})) << "the first install only";
+  EXPECT_EQ(test::read_file(tv_json()), saved);
 }
 
 TEST_F(SamsungInstallTest, CertificateConflictUninstallsAndTriesOnceMore) {

@@ -54,6 +54,7 @@ Blake2b512Digest blake2b512(std::string_view data);
 
 // Standard Base64 with padding; nullopt for anything else.
 std::optional<std::string> base64_decode(std::string_view text);
+std::string base64_encode(std::string_view bytes);
 
 // Digits 0-9, a-f, A-F in pairs; nullopt for an odd count or any other character.
 std::optional<std::vector<std::uint8_t>> hex_decode(std::string_view text);
