@@ -6,6 +6,7 @@
 
 #include "infra/release/crypto.hpp"
 #include "infra/release/minisign.hpp"
+#include "infra/release/update_document.hpp"
 #include "release_kit/blake2b.hpp"
 #include "release_kit/command_line.hpp"
 #include "release_kit/ed25519_key.hpp"
@@ -100,6 +101,43 @@ TEST_F(MinisignKeyTest, SignsUnderTheFileNameAsTheInstallerExpects) {
   EXPECT_TRUE(pub.starts_with("untrusted comment: minisign public key "));
   EXPECT_EQ(pub.size(), 113u);
   EXPECT_EQ(crypto::base64_encode(pub).size(), 152u) << "the build setting's length";
+}
+
+// The installer's check of an update package, fed what the kit signs: only the package of the
+// offered version for the platform that asks passes.
+TEST_F(MinisignKeyTest, TheUpdateCheckTakesOnlyThisPlatformsPackageOfTheOfferedVersion) {
+  const std::string pub = key.public_key_file();
+  const auto offer = [&](std::string_view version, const std::string& signature) {
+    installer_update::UpdateOffer o;
+    o.version_text = version;
+    o.signature = crypto::base64_encode(signature);
+    return o;
+  };
+  const std::string linux_031 = key.sign(data, "zelq-tv-install-0.3.1-linux-x86_64.tar.gz");
+  EXPECT_TRUE(installer_update::verify_update_package(data, offer("0.3.1", linux_031), pub,
+                                                      "linux-x86_64"));
+  struct Case {
+    std::string version, signature, platform, error;
+  };
+  const Case cases[] = {
+      {"0.3.2", linux_031, "linux-x86_64",
+       "the signature is not for zelq-tv-install-0.3.2-linux-x86_64.tar.gz"},
+      {"0.3.1", linux_031, "darwin-x86_64",
+       "the signature is not for zelq-tv-install-0.3.1-darwin-x86_64.app.tar.gz"},
+      {"0.3.1", linux_031, "beos-m68k", "no update package is named for beos-m68k"},
+      {"0.3.1", key.sign(data + "x", "zelq-tv-install-0.3.1-linux-x86_64.tar.gz"), "linux-x86_64",
+       "signature verification failed"},
+  };
+  for (const Case& c : cases) {
+    const auto verified = installer_update::verify_update_package(
+        data, offer(c.version, c.signature), pub, c.platform);
+    ASSERT_FALSE(verified) << c.error;
+    EXPECT_EQ(verified.error(), c.error);
+  }
+  auto not_base64 = offer("0.3.1", linux_031);
+  not_base64.signature = "not base64!";
+  EXPECT_EQ(installer_update::verify_update_package(data, not_base64, pub, "linux-x86_64").error(),
+            "the update's signature is not Base64");
 }
 
 TEST_F(MinisignKeyTest, KeyFilesReadBackEncryptedOrNot) {
