@@ -119,6 +119,20 @@ TEST_F(CheckUpdateTest, AnOlderManifestAfterANewerOneReadsAsOffline) {
   EXPECT_EQ(test::read_file(remembered), "{\n  \"published\": \"2026-02-01T00:00:00Z\"\n}");
 }
 
+// A mark a killed run was replacing (its temporary file) is removed at the next start; the mark
+// itself and anything not of that name stay.
+TEST_F(CheckUpdateTest, AnUnfinishedMarkIsSweptAtTheNextStart) {
+  const fs::path data = home / ".local/share/ZELQ TV INSTALL";
+  const fs::path unfinished = data / ".webos-feed.json.0b0c3f0e-3f0a-4d6e-9c51-2a5b8e7f1d20.tmp";
+  test::write_file(unfinished, "{\n  \"publ");
+  test::write_file(data / "webos-feed.json", R"({"published":"2026-01-01T00:00:00Z"})");
+  test::write_file(data / ".notes.tmp", "not ours");
+  check("{}");
+  EXPECT_FALSE(fs::exists(unfinished));
+  EXPECT_TRUE(fs::exists(data / "webos-feed.json"));
+  EXPECT_TRUE(fs::exists(data / ".notes.tmp"));
+}
+
 TEST_F(CheckUpdateTest, HostDownReadsAsOffline) {
   save(R"({"ip":"10.0.0.9","installed_version":"1.0"})");
   EXPECT_EQ(
