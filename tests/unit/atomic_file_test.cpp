@@ -2,7 +2,6 @@
 #include "infra/os/atomic_file.hpp"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t mode_of(const fs::path& p) {
-  struct stat st {};
-  ::lstat(p.c_str(), &st);
-  return st.st_mode & 0777;
+unsigned mode_of(const fs::path& p) {
+  return static_cast<unsigned>(fs::status(p).permissions()) & 0777u;
 }
 
 std::vector<std::string> names_in(const fs::path& dir) {
