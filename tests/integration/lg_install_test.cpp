@@ -254,6 +254,8 @@ TEST_F(LgInstallTest, AnOlderManifestAfterANewerOneInstallsNothing) {
   EXPECT_EQ(install("10.77.0.1").reply["ok"]["version"], "2.0.1");
   const std::string saved = test::read_file(bed.tv_json());
   bed.clear_calls();
+  // Should the tools be reached after all, they fail at once rather than waiting.
+  bed.scenario(R"({"ares-setup-device":[{"exit":255}]})");
 
   host->put("/webos/latest.json", old_manifest);
   host->put("/webos/latest.json.sig", old_signature);

@@ -166,6 +166,8 @@ TEST_F(SamsungInstallTest, AnOlderManifestAfterANewerOneInstallsNothing) {
                      {.published = "2026-01-01T00:00:01Z"});
   EXPECT_EQ(install("10.0.0.5").reply["ok"], Json::parse(R"({"version":"5.1","source":"server"})"));
   const std::string saved = test::read_file(tv_json());
+  // Should the tool be reached after all, it fails at once rather than waiting.
+  scenario(R"({"install":[{"lines":[{"err":"error: not expected"}],"exit":1}]})");
 
   host->put("/samsung/latest.json", old_manifest);
   host->put("/samsung/latest.json.sig", old_signature);
