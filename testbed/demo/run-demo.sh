@@ -19,7 +19,8 @@ port=$(sed -n 's/^ZELQ_TESTBED_PORT:STRING=//p' "$build/CMakeCache.txt" 2>/dev/n
 lg_ip=10.77.0.2
 lg_passphrase=A1B2C3
 samsung_ip=192.168.77.40
-for needed in "$keys/feed.key" "$build/resources/payload/zelq-tv.ipk" "$build/zelq-tv-install"; do
+for needed in "$keys/feed.key" "$build/resources/payload/zelq-tv.ipk" "$build/zelq-tv-install" \
+  "$build/zelq-release"; do
   [ -e "$needed" ] || { echo "run-demo: $needed is missing (a testbed build makes it)" >&2; exit 1; }
 done
 
@@ -67,28 +68,26 @@ cat > "$run/samsung.json" <<JSON
  "installed":[{"lines":[{"out":"zelqIPTVpl.VADIZIVUZadado 2.5.0"}]}]}
 JSON
 
-# The release host: signed feeds naming newer packages than the shipped ones, and an installer
-# update document that offers nothing newer than this build.
+# The release host, made by the release kit as a maker makes one: signed feeds naming newer
+# packages than the shipped ones, and an installer update that offers nothing newer than this
+# build (its own version, with a placeholder package). Checked by the kit before it is served.
 root=$run/www
-mkdir -p "$root/webos/installer" "$root/samsung" "$run/tmp"
-sign() {
-  openssl pkeyutl -sign -rawin -inkey "$keys/feed.key" -in "$1" | od -An -v -tx1 | tr -d ' \n' > "$1.sig"
-  echo >> "$1.sig"
-}
-publish() { # FEED_DIR APP_ID VERSION FILE
-  local name sha
-  name=zelq-tv-$3.${4##*.}
-  cp "$4" "$root/$1/$name"
-  sha=$(sha256sum "$4" | cut -d' ' -f1)
-  printf '{\n  "version": "%s",\n  "appId": "%s",\n  "url": "https://127.0.0.1:%s/%s/%s",\n  "sha256": "%s",\n  "notes": "Demo release"\n}\n' \
-    "$3" "$2" "$port" "$1" "$name" "$sha" > "$root/$1/latest.json"
-  sign "$root/$1/latest.json"
-}
-publish webos com.zelq.iptvplayer 1.4.0 "$build/resources/payload/zelq-tv.ipk"
-publish samsung zelqIPTVpl.VADIZIVUZadado 2.5.0 "$demo/app/resources/samsung/VADIZIVUZadado.wgt"
+mkdir -p "$run/tmp" "$run/packages"
+kit=$build/zelq-release
 version=$(sed -n 's/.*app_version = "\(.*\)";/\1/p' "$build/config/generated/config/identity.hpp")
-printf '{"version":"%s","url":"https://127.0.0.1:%s/webos/installer/none.tar.gz","signature":"none"}\n' \
-  "$version" "$port" > "$root/webos/installer/latest.json"
+"$kit" feed --keys "$keys" --brand webos --package "$build/resources/payload/zelq-tv.ipk" \
+  --url "https://127.0.0.1:$port/webos/zelq-tv-1.4.0.ipk" --version 1.4.0 \
+  --app-id com.zelq.iptvplayer --notes "Demo release" --out "$root" >/dev/null
+"$kit" feed --keys "$keys" --brand samsung \
+  --package "$demo/app/resources/samsung/VADIZIVUZadado.wgt" \
+  --url "https://127.0.0.1:$port/samsung/zelq-tv-2.5.0.wgt" --version 2.5.0 \
+  --app-id zelqIPTVpl.VADIZIVUZadado --notes "Demo release" --out "$root" >/dev/null
+placeholder=$run/packages/zelq-tv-install-$version-linux-x86_64.tar.gz
+tar -czf "$placeholder" -T /dev/null
+"$kit" update --keys "$keys" --version "$version" --url-base "https://127.0.0.1:$port" \
+  --out "$root" "$placeholder" >/dev/null
+"$kit" check --keys "$keys" "$root" >/dev/null ||
+  { "$kit" check --keys "$keys" "$root"; echo "run-demo: the release does not check" >&2; exit 1; }
 cat > "$run/nginx.conf" <<CONF
 daemon off;
 master_process off;

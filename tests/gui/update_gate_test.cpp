@@ -1,9 +1,9 @@
 // The page's start-up gate against the real self-updater in the real window under Xvfb.
 #include <gtest/gtest.h>
 
-#include "app/updater/semver.hpp"
-#include "app/updater/update_document.hpp"
 #include "config/identity.hpp"
+#include "infra/release/semver.hpp"
+#include "infra/release/update_document.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/minisign_key.hpp"
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 // The window runs as this build's version: offering it is no update, the next patch one is.
 std::string next_patch_version() {
-  const auto running = app::updater::parse_semver(config::app_version);
+  const auto running = installer_update::parse_semver(config::app_version);
   if (!running) throw std::runtime_error("not a version: " + std::string(config::app_version));
   return std::to_string(running->major) + "." + std::to_string(running->minor) + "."
          + std::to_string(running->patch + 1);
@@ -44,7 +44,7 @@ class UpdateGateTest : public ::testing::Test {
     const std::string bytes = test::tar_gz(
         {{"zelq-tv-install", test::read_file(ZELQ_TEST_APP_NEW), ""}, {mark_name, mark, ""}});
     host.put("/p.tar.gz", bytes);
-    const std::string name = app::updater::package_file_name(version);
+    const std::string name = installer_update::package_file_name(version);
     host.put("/webos/installer/latest.json", R"({"version":")" + version + R"(","url":")"
                                                  + host.url("/p.tar.gz") + R"(","signature":")"
                                                  + test::base64(key.sign_as(bytes, name)) + "\"}");

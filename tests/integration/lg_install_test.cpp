@@ -52,12 +52,7 @@ class LgInstallTest : public ::testing::Test {
   void serve_release(const std::string& package,
                      test::ReleaseHost::Key key = test::ReleaseHost::Key::Feed) {
     ns->run([&] { host = std::make_unique<test::ReleaseHost>(test::configured_release_port()); });
-    host->put("/files/zelq-2.0.1.ipk", package);
-    host->put_signed(
-        "/webos/latest.json",
-        test::manifest_json("2.0.1", "com.zelq.iptvplayer", host->url("/files/zelq-2.0.1.ipk"),
-                            crypto::hex_lower(crypto::sha256(package))),
-        key);
+    host->publish_feed("webos", "2.0.1", package, "/files/zelq-2.0.1.ipk", {.key = key});
   }
 
   // A television whose developer-mode port accepts connections.
@@ -243,6 +238,32 @@ TEST_F(LgInstallTest, FailuresBeforeTheToolsRun) {
   }
   EXPECT_TRUE(bed.calls().empty()) << "no tool ran";
   EXPECT_FALSE(std::filesystem::exists(bed.tv_json())) << "nothing is saved after a failure";
+}
+
+// A host that serves the older manifest again after a newer one was installed has nothing
+// installed: E_FEED, no tool runs, and the television record stays.
+TEST_F(LgInstallTest, AnOlderManifestAfterANewerOneInstallsNothing) {
+  ns->run([&] { host = std::make_unique<test::ReleaseHost>(test::configured_release_port()); });
+  host->publish_feed("webos", "2.0.0", "old package", "/files/old.ipk",
+                     {.published = "2026-01-01T00:00:00Z"});
+  const std::string old_manifest = test::read_file(host->root() / "webos/latest.json");
+  const std::string old_signature = test::read_file(host->root() / "webos/latest.json.sig");
+  host->publish_feed("webos", "2.0.1", "new package", "/files/new.ipk",
+                     {.published = "2026-01-01T00:00:01Z"});
+  tv_listens();
+  EXPECT_EQ(install("10.77.0.1").reply["ok"]["version"], "2.0.1");
+  const std::string saved = test::read_file(bed.tv_json());
+  bed.clear_calls();
+  // Should the tools be reached after all, they fail at once rather than waiting.
+  bed.scenario(R"({"ares-setup-device":[{"exit":255}]})");
+
+  host->put("/webos/latest.json", old_manifest);
+  host->put("/webos/latest.json.sig", old_signature);
+  const auto replayed = install("10.77.0.1");
+  EXPECT_EQ(replayed.reply["err"], "E_FEED");
+  EXPECT_EQ(replayed.events, std::vector<std::string>{"Downloading"});
+  EXPECT_TRUE(bed.calls().empty()) << "no tool ran";
+  EXPECT_EQ(test::read_file(bed.tv_json()), saved);
 }
 
 TEST_F(LgInstallTest, ToolFailuresHaveTheirCodesAndMaskThePassphrase) {

@@ -67,8 +67,7 @@ class SamsungInstallTest : public ::testing::Test {
   void serve(const std::string& package,
              test::ReleaseHost::Key key = test::ReleaseHost::Key::Feed) {
     start_host();
-    host->put("/s/zelq.wgt", package);
-    publish(package, "/s/zelq.wgt", key);
+    host->publish_feed("samsung", "5.1", package, "/s/zelq.wgt", {.key = key});
   }
 
   // The release host at the build's address, if it is not running yet.
@@ -76,7 +75,8 @@ class SamsungInstallTest : public ::testing::Test {
     if (!host) host = std::make_unique<test::ReleaseHost>(test::configured_release_port());
   }
 
-  // A signed manifest naming `path` on the host and the digest of `signed_package`.
+  // A signed manifest naming `path` on the host and the digest of `signed_package`, which need
+  // not be what `path` serves.
   void publish(const std::string& signed_package, const std::string& path,
                test::ReleaseHost::Key key = test::ReleaseHost::Key::Feed) const {
     host->put_signed("/samsung/latest.json",
@@ -289,6 +289,30 @@ TEST_F(SamsungInstallTest, AfterASigkillTheToolEndsAndTheNextStartRemovesTheWork
                                     environment());
   EXPECT_EQ(next.exit_code, 0) << next.err;
   EXPECT_EQ(install_leftovers(tmp), std::vector<std::string>{});
+}
+
+// A host that serves the older manifest again after a newer one was installed has nothing
+// installed: E_FEED, without a word to the tool, and the television record stays.
+TEST_F(SamsungInstallTest, AnOlderManifestAfterANewerOneInstallsNothing) {
+  host = std::make_unique<test::ReleaseHost>(test::configured_release_port());
+  host->publish_feed("samsung", "5.0", "old package", "/s/old.wgt",
+                     {.published = "2026-01-01T00:00:00Z"});
+  const std::string old_manifest = test::read_file(host->root() / "samsung/latest.json");
+  const std::string old_signature = test::read_file(host->root() / "samsung/latest.json.sig");
+  host->publish_feed("samsung", "5.1", "new package", "/s/new.wgt",
+                     {.published = "2026-01-01T00:00:01Z"});
+  EXPECT_EQ(install("10.0.0.5").reply["ok"], Json::parse(R"({"version":"5.1","source":"server"})"));
+  const std::string saved = test::read_file(tv_json());
+  // Should the tool be reached after all, it fails at once rather than waiting.
+  scenario(R"({"install":[{"lines":[{"err":"error: not expected"}],"exit":1}]})");
+
+  host->put("/samsung/latest.json", old_manifest);
+  host->put("/samsung/latest.json.sig", old_signature);
+  const auto replayed = install("10.0.0.5");
+  EXPECT_EQ(replayed.reply["err"], "E_FEED");
+  EXPECT_EQ(replayed.events, std::vector<std::string>{"Downloading"});
+  EXPECT_EQ(subs(), (std::vector<std::string>{"install", "installed"})) << "the first install only";
+  EXPECT_EQ(test::read_file(tv_json()), saved);
 }
 
 TEST_F(SamsungInstallTest, CertificateConflictUninstallsAndTriesOnceMore) {

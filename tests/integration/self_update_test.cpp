@@ -1,6 +1,7 @@
-// The self-updater end to end: a "0.3.1" build of a tiny application, packaged and signed with
-// the minisign CLI, served by a real nginx, installed over an installed "0.3.0" folder, and
-// relaunched; then each fault, after which the old folder still runs and nothing is left.
+// The self-updater end to end: a "0.3.1" build of a tiny application, packaged, signed by the
+// release kit (with a key minisign made), served by a real nginx, installed over an installed
+// "0.3.0" folder, and relaunched; then each fault, after which the old folder still runs and
+// nothing is left.
 #include <algorithm>
 #include <atomic>
 #include <csignal>

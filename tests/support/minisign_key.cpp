@@ -5,6 +5,7 @@
 
 #include <openssl/evp.h>
 
+#include "release_kit/minisign_secret_key.hpp"
 #include "support/child.hpp"
 #include "support/temp_dir.hpp"
 
@@ -42,13 +43,9 @@ std::string MinisignKey::sign(std::string_view bytes, std::string_view trusted_c
 }
 
 std::string MinisignKey::sign_as(std::string_view bytes, std::string_view file_name) const {
-  const auto folder = m_dir / (m_name + "-releases");
-  std::filesystem::create_directories(folder);
-  const auto message = folder / file_name;
-  std::filesystem::remove(message);
-  write_file(message, bytes);
-  minisign({"-S", "-s", (m_dir / (m_name + ".key")).string(), "-m", message.string()});
-  return read_file(message.string() + ".minisig");
+  const auto key = release_kit::MinisignSecretKey::read(read_file(m_dir / (m_name + ".key")), {});
+  if (!key) throw std::runtime_error("the release kit cannot read the key: " + key.error());
+  return key->sign(bytes, file_name);
 }
 
 std::string base64(std::string_view bytes) {

@@ -1,5 +1,6 @@
 // A minisign key pair made by Debian's minisign CLI, and signatures made with it, for the
-// self-updater's tests.
+// self-updater's tests: releases are signed by the release kit, as a maker signs them; odd
+// signatures (another trusted comment, the legacy form) by the minisign CLI.
 #pragma once
 
 #include <filesystem>
@@ -22,7 +23,7 @@ class MinisignKey {
                    bool legacy = false) const;
 
   // The .minisig text for `bytes` stored under `file_name`, with minisign's own trusted comment
-  // ("timestamp:<n>\tfile:<file_name>\thashed"), as a release is signed.
+  // ("timestamp:<n>\tfile:<file_name>\thashed"), as the release kit signs a release.
   std::string sign_as(std::string_view bytes, std::string_view file_name) const;
 
  private:

@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include "config/build_settings.hpp"
+#include "domain/tv_apps.hpp"
 #include "infra/release/crypto.hpp"
+#include "release_kit/ed25519_key.hpp"
 #include "support/child.hpp"
 
 extern char** environ;
@@ -55,6 +57,13 @@ void must(const ChildResult& r, std::string_view what) {
 }
 
 }  // namespace
+
+std::string run_release_kit(const std::vector<std::string>& args) {
+  const auto r = run_child(ZELQ_RELEASE_EXE, args, "");
+  if (r.exit_code != 0)
+    throw std::runtime_error("zelq-release " + args.front() + " failed: " + r.err);
+  return r.out;
+}
 
 std::uint16_t configured_release_port() {
   const std::string_view host = config::release_host;
@@ -145,23 +154,51 @@ void ReleaseHost::put_sparse(std::string_view path, std::uintmax_t size) const {
 }
 
 std::string ReleaseHost::signature_hex(std::string_view bytes, Key key) const {
-  const fs::path message = m_dir.path() / "to-sign";
-  const fs::path signature = m_dir.path() / "signature";
-  write_file(message, bytes);
   const fs::path key_file =
       key == Key::Feed ? testbed_keys_dir() / "feed.key" : m_dir.path() / "other-feed.key";
-  must(run_child("/usr/bin/openssl",
-                 {"pkeyutl", "-sign", "-rawin", "-inkey", key_file.string(), "-in",
-                  message.string(), "-out", signature.string()},
-                 ""),
-       "openssl pkeyutl");
-  const std::string raw = read_file(signature);
-  return crypto::hex_lower({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
+  const auto signer = release_kit::Ed25519Key::from_pem(read_file(key_file));
+  if (!signer) throw std::runtime_error(key_file.string() + ": " + signer.error());
+  return crypto::hex_lower(signer->sign(bytes));
 }
 
 void ReleaseHost::put_signed(std::string_view path, std::string_view manifest, Key key) const {
   put(path, manifest);
   put(std::string(path) + ".sig", signature_hex(manifest, key) + "\n");
+}
+
+fs::path ReleaseHost::keys(Key key) const {
+  if (key == Key::Feed) return testbed_keys_dir();
+  const fs::path other = m_dir.path() / "other-keys";
+  if (!fs::exists(other)) run_release_kit({"keygen", other.string()});
+  return other;
+}
+
+void ReleaseHost::publish_feed(std::string_view brand, std::string_view version,
+                               std::string_view package, std::string_view package_path,
+                               const FeedOptions& options) const {
+  const fs::path file = m_dir.path() / "package-to-publish";
+  fs::remove(file);
+  write_file(file, package);
+  const std::string_view app = brand == "samsung" ? samsung_app_id : webos_app_id;
+  std::vector<std::string> args = {"feed",
+                                   "--keys",
+                                   keys(options.key).string(),
+                                   "--brand",
+                                   std::string(brand),
+                                   "--package",
+                                   file.string(),
+                                   "--url",
+                                   url(package_path),
+                                   "--version",
+                                   std::string(version),
+                                   "--app-id",
+                                   std::string(app),
+                                   "--out",
+                                   root().string(),
+                                   "--force"};
+  if (options.published) args.insert(args.end(), {"--published", *options.published});
+  if (options.notes) args.insert(args.end(), {"--notes", *options.notes});
+  run_release_kit(args);
 }
 
 std::vector<std::string> ReleaseHost::requests() const {

@@ -1,10 +1,12 @@
 // A real HTTPS release host on loopback for tests: nginx with the build's test CA, a document
-// root the test fills, feeds signed at test time with the openssl CLI, and fault locations
-// (500s, redirects, a slow body). One instance per test; stopped and removed on destruction.
+// root the test fills, releases made at test time by the release kit (zelq-release, and its
+// signing code for documents a test writes by hand), and fault locations (500s, redirects, a
+// slow body). One instance per test; stopped and removed on destruction.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +37,29 @@ class ReleaseHost {
   // A file of `size` zero bytes that takes no room on disk (sparse).
   void put_sparse(std::string_view path, std::uintmax_t size) const;
 
+  // The document root: the site a release kit writes with --out.
+  std::filesystem::path root() const { return m_dir.path() / "root"; }
+
   enum class Key { Feed, Other };
-  // 128 hex digits of the Ed25519 signature the openssl CLI makes over `bytes`.
+  // 128 hex digits of the release kit's Ed25519 signature over `bytes`.
   std::string signature_hex(std::string_view bytes, Key key = Key::Feed) const;
   // `path` and `path`.sig (lower-case hex and a line break).
   void put_signed(std::string_view path, std::string_view manifest, Key key = Key::Feed) const;
+
+  struct FeedOptions {
+    std::optional<std::string> notes = std::nullopt;
+    std::optional<std::string> published = std::nullopt;  // RFC 3339; the kit's "now" if not given
+    Key key = Key::Feed;  // Other: a stranger's keys, made by `zelq-release keygen`
+  };
+  // A television release of `brand` ("webos" or "samsung") made by `zelq-release feed` with the
+  // build's keys: `package` at `package_path`, and /<brand>/latest.json naming it, signed.
+  // Replaces what was there.
+  void publish_feed(std::string_view brand, std::string_view version, std::string_view package,
+                    std::string_view package_path, const FeedOptions& options) const;
+  void publish_feed(std::string_view brand, std::string_view version, std::string_view package,
+                    std::string_view package_path) const {
+    publish_feed(brand, version, package, package_path, FeedOptions{});
+  }
 
   // The request URIs the host has served (or refused), in order.
   std::vector<std::string> requests() const;
@@ -47,6 +67,7 @@ class ReleaseHost {
  private:
   // Starts nginx on the ports chosen; false when one of them was taken meanwhile.
   bool start();
+  std::filesystem::path keys(Key key) const;
 
   TempDir m_dir;
   std::uint16_t m_port = 0, m_untrusted_port = 0, m_mismatch_port = 0;
@@ -83,6 +104,9 @@ class ClosedPort {
   int m_fd = -1;
   std::uint16_t m_port = 0;
 };
+
+// The release kit (zelq-release) run with `args`: its standard output; throws when it fails.
+std::string run_release_kit(const std::vector<std::string>& args);
 
 // The port of the build's own release host (ZELQ_RELEASE_HOST, a loopback address in testbed
 // builds).

@@ -1,10 +1,11 @@
 // The self-updater's rules that need nothing around them: versions and the update document.
+#include "infra/release/update_document.hpp"
+
 #include <gtest/gtest.h>
 
-#include "app/updater/semver.hpp"
-#include "app/updater/update_document.hpp"
+#include "infra/release/semver.hpp"
 
-namespace zelq::app::updater {
+namespace zelq::installer_update {
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,13 +68,14 @@ TEST(UpdateDocument, ChecksThePublicationDateInLinearTime) {
     bool accepted;
   };
   const std::vector<Case> cases = {
-      {"2026-12-01T10:00:00Z", true},       {"2026-12-01t10:00:00z", true},
+      {"2026-12-01T10:00:00Z", true},        {"2026-12-01t10:00:00z", true},
       {"2026-12-01 10:00:00.5+01:00", true}, {"2026-12-01T10:00:00-23:59", true},
       {long_fraction + "Z", true},           {long_fraction, false},
       {long_fraction + "+01", false},        {"2026-12-01T10:00:00.Z", false},
       {"2026-12-01T10:00Z", false},          {"2026-12-01T10:00:00Z ", false},
       {"26-12-01T10:00:00Z", false},         {"2026/12/01T10:00:00Z", false},
       {"2026-12-01T10:00:00+0100", false},   {"", false},
+      {"2026-13-01T10:00:00Z", false},       {"2026-02-30T10:00:00Z", false},
   };
   for (const Case& c : cases) {
     const std::string document =
@@ -83,5 +85,27 @@ TEST(UpdateDocument, ChecksThePublicationDateInLinearTime) {
   }
 }
 
+TEST(UpdatePackageName, EachPlatformHasItsOwnNameAndANameGivesItsPlatform) {
+  EXPECT_EQ(package_file_name("0.3.1", "linux-x86_64"),
+            "zelq-tv-install-0.3.1-linux-x86_64.tar.gz");
+  EXPECT_EQ(package_file_name("0.3.1", "darwin-aarch64"),
+            "zelq-tv-install-0.3.1-darwin-aarch64.app.tar.gz");
+  EXPECT_EQ(package_file_name("0.3.1", "windows-x86_64"),
+            "zelq-tv-install-0.3.1-windows-x86_64-setup.exe");
+  EXPECT_EQ(package_file_name("0.3.1", "beos-m68k"), "");
+  EXPECT_EQ(package_file_name("0.3.1"), package_file_name("0.3.1", platform_key()));
+
+  for (const UpdatePlatform& p : update_platforms)
+    EXPECT_EQ(platform_of_package(package_file_name("1.2.3-rc.1", p.key), "1.2.3-rc.1"), p.key);
+  for (std::string_view name :
+       {"zelq-tv-install-0.3.2-linux-x86_64.tar.gz", "zelq-tv-install-0.3.1-darwin-x86_64.tar.gz",
+        "zelq-tv-install-0.3.10-linux-x86_64.tar.gz", "zelq-tv-install-0.3.1-linux-x86_64.tgz",
+        "zelq-tv-install-0.3.1-windows-x86_64.exe", "zelq-tv-install-v0.3.1-linux-x86_64.tar.gz",
+        "zelq-tv-install-0.3.1-linux-x86_64.tar.gz.minisig", "zelq-tv-install-0.3.1-linux.tar.gz",
+        ""}) {
+    EXPECT_FALSE(platform_of_package(name, "0.3.1")) << name;
+  }
+}
+
 }  // namespace
-}  // namespace zelq::app::updater
+}  // namespace zelq::installer_update

@@ -1,12 +1,12 @@
 // The self-updater's minisign check, against keys and signatures made by the real minisign CLI.
 #include <gtest/gtest.h>
 
-#include "app/updater/minisign.hpp"
+#include "infra/release/minisign.hpp"
 #include "support/child.hpp"
 #include "support/minisign_key.hpp"
 #include "support/temp_dir.hpp"
 
-namespace zelq::app::updater {
+namespace zelq::installer_update {
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,4 +75,4 @@ TEST_F(UpdateSignature, EveryAlterationFails) {
 }
 
 }  // namespace
-}  // namespace zelq::app::updater
+}  // namespace zelq::installer_update

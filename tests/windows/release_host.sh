@@ -46,7 +46,7 @@ start() {
   # minisign's own trusted comment names the file it signed: the Windows package of 0.3.1.
   local name=zelq-tv-install-0.3.1-windows-x86_64-setup.exe
   cp "$installer" "root/pkg/$name"
-  minisign -S -s "$keys/updater.key" -m "root/pkg/$name" -x package.minisig >/dev/null
+  minisign -S -s "$keys/update.key" -m "root/pkg/$name" -x package.minisig >/dev/null
   publish_update latest.json "/pkg/$name" package.minisig
   cp "root/pkg/$name" "root/tampered/$name"
   printf 'x' >>"root/tampered/$name"

@@ -1,6 +1,5 @@
 #include "app/updater/self_updater.hpp"
 
-#include "app/updater/minisign.hpp"
 #include "config/app_config.hpp"
 #include "config/build_settings.hpp"
 #include "infra/os/paths.hpp"
@@ -96,21 +95,12 @@ asio::awaitable<std::expected<void, std::string>> SelfUpdater::download_and_inst
   throttle->finish();
   on_event({{"event", "Finished"}});
 
-  const auto signature = crypto::base64_decode(offer->signature);
-  if (!signature) co_return std::unexpected(std::string("the update's signature is not Base64"));
   // Checking and unpacking read the file: off the runtime's threads.
-  auto verify_and_install = [file = staged->file, signature = *signature, offer = *offer,
-                             settings = m_settings,
+  auto verify_and_install = [file = staged->file, offer = *offer, settings = m_settings,
                              cancel = &m_cancel]() -> std::expected<void, std::string> {
-    auto trusted_comment = minisign_verify_file(file, signature, settings.public_key_file);
-    if (!trusted_comment) return std::unexpected(trusted_comment.error());
-    // The document that offered this version is not signed; the name in the signature is. Only
-    // a package signed under this platform's name for exactly the offered version is installed,
-    // so an old signed build cannot come back as a newer one, nor another platform's in its
-    // place.
-    const std::string expected_name = package_file_name(offer.version_text);
-    if (signed_file_name(*trusted_comment) != expected_name)
-      return std::unexpected("the signature is not for " + expected_name);
+    auto verified =
+        verify_update_package_file(file, offer, settings.public_key_file, platform_key());
+    if (!verified) return std::unexpected(std::move(verified.error()));
     // The page gave up waiting and went on with this version: too late to replace it now.
     if (cancel->load()) return std::unexpected(std::string("the update was cancelled"));
     return install_package(file, settings);

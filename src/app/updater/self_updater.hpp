@@ -13,12 +13,16 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "app/updater/update_document.hpp"
 #include "infra/json.hpp"
 #include "infra/os/paths.hpp"
 #include "infra/release/http.hpp"
+#include "infra/release/update_document.hpp"
 
 namespace zelq::app::updater {
+
+// The update document, the versions and the package check are the release host's rules, shared
+// with the release kit.
+using namespace installer_update;
 
 struct SelfUpdaterSettings {
   std::string document_url;       // https://HOST/webos/installer/latest.json

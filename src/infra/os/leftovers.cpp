@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "infra/os/app_folder.hpp"
+#include "infra/os/atomic_file.hpp"
 #include "infra/os/owned_path.hpp"
 #include "infra/os/paths.hpp"
 #include "infra/os/private_dir.hpp"
@@ -56,6 +57,8 @@ void sweep_leftovers(const fs::path& app_dir) {
   sweep(paths::temp_dir(), [](std::string_view name) {
     return is_named(name, "zelq-update-", ".exe");  // a Windows update's installer, once run
   });
+  // A small file of the data folder whose replacement a killed run did not finish.
+  sweep(paths::data_file().parent_path(), files::is_unfinished_replacement);
   if (!app_dir.empty()) {
     // A kill between an update's two renames leaves no program in place: the old one goes back.
     app_folder::restore_if_missing(app_dir);

@@ -1,7 +1,8 @@
 // What a run that ended without cleaning up (killed, crashed, the machine switched off) may
 // have left: LG session folders (with a television's key and a passphrase in the clear),
 // temporary packages, Samsung work folders, update downloads, half-unpacked updates, previous
-// versions set aside, and Windows update installers that have run. Every start removes those
+// versions set aside, Windows update installers that have run, and unfinished replacements of
+// the data folder's files. Every start removes those
 // that no live instance of the program holds (OwnedPath).
 #pragma once
 
@@ -12,10 +13,11 @@ namespace zelq {
 
 // Sweeps the session folder, this user's folder in the temporary folder (temporary packages,
 // Samsung work folders, update downloads), the temporary folder itself (Windows update
-// installers) and, when `app_dir` is given, the folder that holds the application (its
-// "<name>.update-<uuid>" and "<name>.old-<uuid>" folders, after putting the latter back when
-// `app_dir` is missing). Only this user's entries whose names are made of our prefixes and a
-// random UUID are considered, so nothing else is ever touched. Never fails.
+// installers), the data folder (unfinished replacements of its files) and, when `app_dir` is
+// given, the folder that holds the application (its "<name>.update-<uuid>" and
+// "<name>.old-<uuid>" folders, after putting the latter back when `app_dir` is missing). Only
+// this user's entries whose names are made of our prefixes and a random UUID are considered, so
+// nothing else is ever touched. Never fails.
 void sweep_leftovers(const std::filesystem::path& app_dir);
 
 // True for a UUID in its 36-character lower-case hyphenated text, as new_uuid_v4 writes it.

@@ -56,6 +56,7 @@ std::expected<Blake2b512Digest, std::string> blake2b512_file(const std::filesyst
 
 // Standard Base64 with padding; nullopt for anything else.
 std::optional<std::string> base64_decode(std::string_view text);
+std::string base64_encode(std::string_view bytes);
 
 // Digits 0-9, a-f, A-F in pairs; nullopt for an odd count or any other character.
 std::optional<std::vector<std::uint8_t>> hex_decode(std::string_view text);

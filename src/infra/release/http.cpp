@@ -93,16 +93,21 @@ int on_progress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, c
   return 0;
 }
 
-// Adds the build's extra CA certificates to the store that already holds the system ones.
-CURLcode add_extra_ca(CURL*, void* ssl_ctx, void*) {
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  BIO* bio =
-      BIO_new_mem_buf(config::extra_ca_pem.data(), static_cast<int>(config::extra_ca_pem.size()));
+void add_certificates(X509_STORE* store, std::string_view pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
   while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
     X509_STORE_add_cert(store, cert);
     X509_free(cert);
   }
   BIO_free(bio);
+}
+
+// Adds the build's extra CA certificates, and the client's (`pem`, a std::string), to the store
+// that already holds the system ones.
+CURLcode add_extra_ca(CURL*, void* ssl_ctx, void* pem) {
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+  add_certificates(store, config::extra_ca_pem);
+  add_certificates(store, *static_cast<const std::string*>(pem));
   return CURLE_OK;
 }
 
@@ -111,7 +116,8 @@ std::expected<std::size_t, std::string> perform(const std::string& url, std::siz
                                                 const std::atomic<bool>* cancel,
                                                 const Timeouts& timeouts,
                                                 const ProgressListener& progress,
-                                                const BodySink& sink) {
+                                                const BodySink& sink,
+                                                const std::string& extra_ca_pem) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
   if (!handle) return std::unexpected(std::string("curl_easy_init failed"));
   CURL* h = handle.get();
@@ -143,7 +149,10 @@ std::expected<std::size_t, std::string> perform(const std::string& url, std::siz
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
   // A larger receive buffer halves the callbacks of a big package.
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);
-  if (!config::extra_ca_pem.empty()) curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
+  if (!config::extra_ca_pem.empty() || !extra_ca_pem.empty()) {
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extra_ca_pem);
+  }
 
   const CURLcode code = curl_easy_perform(h);
   if (t.cancelled) return std::unexpected(std::string("the transfer was cancelled"));
@@ -168,8 +177,11 @@ void global_init() {
 }
 
 Client::Client(boost::asio::thread_pool::executor_type blocking, const std::atomic<bool>* stop,
-               Timeouts timeouts)
-    : m_blocking(blocking), m_stop(stop), m_timeouts(timeouts) {
+               Timeouts timeouts, std::string extra_ca_pem)
+    : m_blocking(blocking),
+      m_stop(stop),
+      m_timeouts(timeouts),
+      m_extra_ca_pem(std::move(extra_ca_pem)) {
   global_init();
 }
 
@@ -177,8 +189,8 @@ boost::asio::awaitable<std::expected<std::size_t, std::string>> Client::get_to(
     std::string url, std::size_t max_body, BodySink sink, ProgressListener progress,
     const std::atomic<bool>* cancel) const {
   auto work = [url = std::move(url), max_body, stop = m_stop, cancel, timeouts = m_timeouts,
-               progress = std::move(progress), sink = std::move(sink)] {
-    return perform(url, max_body, stop, cancel, timeouts, progress, sink);
+               progress = std::move(progress), sink = std::move(sink), ca = m_extra_ca_pem] {
+    return perform(url, max_body, stop, cancel, timeouts, progress, sink, ca);
   };
   co_return co_await run_blocking<std::expected<std::size_t, std::string>>(m_blocking,
                                                                            std::move(work));

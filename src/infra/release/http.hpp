@@ -53,8 +53,11 @@ using BodySink = std::function<bool(std::string_view piece)>;
 class Client {
  public:
   // `stop`, when given, aborts transfers once set (the program is shutting down).
+  // `extra_ca_pem`: certificates trusted besides the system's and the build's (the release kit's
+  // --ca); the program itself gives none.
   explicit Client(boost::asio::thread_pool::executor_type blocking,
-                  const std::atomic<bool>* stop = nullptr, Timeouts timeouts = {});
+                  const std::atomic<bool>* stop = nullptr, Timeouts timeouts = {},
+                  std::string extra_ca_pem = {});
 
   // The body, whole, in memory.
   boost::asio::awaitable<std::expected<std::string, std::string>> get(
@@ -74,6 +77,7 @@ class Client {
   boost::asio::thread_pool::executor_type m_blocking;
   const std::atomic<bool>* m_stop;
   Timeouts m_timeouts;
+  std::string m_extra_ca_pem;
 };
 
 // Once per process, before threads start.

@@ -1,11 +1,13 @@
 #include "infra/release/update_feed.hpp"
 
+#include <algorithm>
 #include <array>
 
+#include "domain/rfc3339.hpp"
 #include "domain/text.hpp"
-#include "domain/tv_apps.hpp"
 #include "infra/json.hpp"
 #include "infra/release/crypto.hpp"
+#include "infra/release/feed_freshness.hpp"
 
 namespace zelq::update_feed {
 namespace {
@@ -35,6 +37,12 @@ std::expected<ReleaseManifest, FeedError> parse_manifest(std::string_view bytes)
     if (notes == nullptr) return std::unexpected(error(Kind::BadManifest));  // null included
     out.notes = *notes;
   }
+  if (m.contains("published")) {
+    const std::string* published = json::string_member(m, "published");
+    if (published == nullptr || !parse_rfc3339(*published))
+      return std::unexpected(error(Kind::BadManifest));
+    out.published = *published;
+  }
   return out;
 }
 
@@ -42,16 +50,19 @@ std::expected<ReleaseManifest, FeedError> parse_manifest(std::string_view bytes)
 
 ReleaseFeed feed_at(std::string_view host, std::string_view path, std::string_view app_id) {
   std::string url = "https://" + std::string(host) + std::string(path);
-  return ReleaseFeed{url, url + ".sig", std::string(app_id)};
+  std::string_view folder = path.substr(std::min(path.find_first_not_of('/'), path.size()));
+  folder = folder.substr(0, folder.find('/'));
+  return ReleaseFeed{url, url + ".sig", std::string(app_id), std::string(folder)};
 }
 
-const ReleaseFeed WEBOS_FEED = feed_at(config::release_host, "/webos/latest.json", webos_app_id);
+const ReleaseFeed WEBOS_FEED =
+    feed_at(config::release_host, webos_feed.manifest_path, webos_feed.app_id);
 const ReleaseFeed SAMSUNG_FEED =
-    feed_at(config::release_host, "/samsung/latest.json", samsung_app_id);
+    feed_at(config::release_host, samsung_feed.manifest_path, samsung_feed.app_id);
 
 std::string_view to_string(Kind kind) {
-  static constexpr std::array<std::string_view, 6> names = {
-      "Http", "BadSignature", "BadManifest", "WrongApp", "InsecureUrl", "DigestMismatch"};
+  static constexpr std::array<std::string_view, 7> names = {
+      "Http", "BadSignature", "BadManifest", "WrongApp", "InsecureUrl", "DigestMismatch", "Stale"};
   return names.at(static_cast<std::size_t>(kind));
 }
 
@@ -82,8 +93,10 @@ boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_manifest
   if (!manifest) co_return std::unexpected(FeedError{Kind::Http, manifest.error()});
   auto signature = co_await client.get(feed.signature_url, http::document_cap);
   if (!signature) co_return std::unexpected(FeedError{Kind::Http, signature.error()});
-  co_return parse_signed_for(*manifest, lossy_utf8(*signature), config::feed_verify_key,
-                             feed.app_id);
+  auto verified =
+      parse_signed_for(*manifest, lossy_utf8(*signature), config::feed_verify_key, feed.app_id);
+  if (!verified) co_return verified;
+  co_return accept_fresh(std::move(*verified), freshness_file(feed));
 }
 
 boost::asio::awaitable<std::expected<void, FeedError>> download_package(

@@ -1,11 +1,11 @@
-#include "app/updater/minisign.hpp"
+#include "infra/release/minisign.hpp"
 
 #include <vector>
 
 #include "infra/os/files.hpp"
 #include "infra/release/crypto.hpp"
 
-namespace zelq::app::updater {
+namespace zelq::installer_update {
 namespace {
 
 using Result = std::expected<std::string, std::string>;
@@ -122,4 +122,4 @@ std::optional<std::string_view> signed_file_name(std::string_view trusted_commen
   return std::nullopt;
 }
 
-}  // namespace zelq::app::updater
+}  // namespace zelq::installer_update

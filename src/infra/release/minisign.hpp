@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelq::app::updater {
+namespace zelq::installer_update {
 
 // Whether `signature_file` (the text of a .minisig file) signs `data` with the key of
 // `public_key_file` (the text of a minisign .pub file). Both the legacy ("Ed") and the
@@ -28,4 +28,4 @@ std::expected<std::string, std::string> minisign_verify_file(const std::filesyst
 // "timestamp:<n>\tfile:<name>[\thashed]" unless told otherwise); nullopt when it names none.
 std::optional<std::string_view> signed_file_name(std::string_view trusted_comment);
 
-}  // namespace zelq::app::updater
+}  // namespace zelq::installer_update

@@ -1,9 +1,9 @@
-#include "app/updater/semver.hpp"
+#include "infra/release/semver.hpp"
 
 #include <charconv>
 #include <tuple>
 
-namespace zelq::app::updater {
+namespace zelq::installer_update {
 namespace {
 
 bool numeric(std::string_view s) {
@@ -84,4 +84,4 @@ std::strong_ordering SemVer::operator<=>(const SemVer& o) const {
   return pre.size() <=> o.pre.size();
 }
 
-}  // namespace zelq::app::updater
+}  // namespace zelq::installer_update

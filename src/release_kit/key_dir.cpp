@@ -1,0 +1,136 @@
+#include "release_kit/key_dir.hpp"
+
+#include <openssl/crypto.h>
+
+#include "domain/text.hpp"
+#include "infra/os/atomic_file.hpp"
+#include "infra/os/files.hpp"
+#include "infra/os/private_dir.hpp"
+#include "infra/release/crypto.hpp"
+#include "release_kit/key_files.hpp"
+
+namespace zelq::release_kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string named(const fs::path& file, std::string_view problem) {
+  return file.string() + ": " + std::string(problem);
+}
+
+std::expected<std::string, std::string> read(const fs::path& file) {
+  auto text = files::read_all(file);
+  if (!text) return std::unexpected(named(file, text.error()));
+  return text;
+}
+
+void warn_if_loose(const fs::path& file, const Warn& warn) {
+  if (const auto access = loose_access(file); access && warn) {
+    warn(named(file,
+               "others can read this secret key (" + *access + "); chmod 600 " + file.string()));
+  }
+}
+
+std::string public_hex(const Ed25519Key& key) {
+  return crypto::hex_lower(key.public_key());
+}
+
+}  // namespace
+
+std::expected<void, std::string> make_keys(const KeyDir& keys,
+                                           const std::optional<std::string>& passphrase,
+                                           ScryptLimits limits) {
+  std::error_code ec;
+  if (fs::exists(keys.dir, ec) && !(fs::is_directory(keys.dir, ec) && fs::is_empty(keys.dir, ec)))
+    return std::unexpected(named(keys.dir,
+                                 "exists and is not an empty folder; keys are never "
+                                 "replaced (choose a new folder)"));
+  if (const auto made = create_private_dir(keys.dir, IfExists::MakePrivate))
+    return std::unexpected(named(keys.dir, made.message()));
+
+  auto feed = Ed25519Key::generate();
+  if (!feed) return std::unexpected(feed.error());
+  auto update = MinisignSecretKey::generate();
+  if (!update) return std::unexpected(update.error());
+  auto update_text = update->file_text(passphrase, limits);
+  if (!update_text) return std::unexpected(update_text.error());
+
+  struct File {
+    fs::path path;
+    std::string text;
+    files::Access access;
+  };
+  const File written[] = {
+      {keys.feed_key(), feed->to_pem(), files::Access::Owner},
+      {keys.feed_pub(), public_hex(*feed) + "\n", files::Access::Everyone},
+      {keys.update_key(), std::move(*update_text), files::Access::Owner},
+      {keys.update_pub(), update->public_key_file(), files::Access::Everyone},
+  };
+  for (const File& f : written) {
+    if (auto done = files::replace_file(f.path, f.text, f.access); !done) {
+      for (const File& g : written) fs::remove(g.path, ec);
+      return std::unexpected(named(f.path, done.error()));
+    }
+  }
+  return {};
+}
+
+std::expected<std::string, std::string> load_feed_pub(const KeyDir& keys) {
+  auto text = read(keys.feed_pub());
+  if (!text) return text;
+  const std::string valid = lossy_utf8(std::move(*text));
+  const auto key = crypto::hex_decode(trim_unicode(valid));
+  if (!key || key->size() != 32)
+    return std::unexpected(named(keys.feed_pub(), "not a public key (64 hex digits)"));
+  return crypto::hex_lower(*key);
+}
+
+std::expected<Ed25519Key, std::string> load_feed_key(const KeyDir& keys, const Warn& warn) {
+  auto pem = read(keys.feed_key());
+  if (!pem) return std::unexpected(pem.error());
+  warn_if_loose(keys.feed_key(), warn);
+  auto key = Ed25519Key::from_pem(*pem);
+  OPENSSL_cleanse(pem->data(), pem->size());
+  if (!key) return std::unexpected(named(keys.feed_key(), key.error()));
+  auto pub = load_feed_pub(keys);
+  if (!pub) return std::unexpected(pub.error());
+  if (public_hex(*key) != *pub)
+    return std::unexpected(named(keys.feed_key(), "is not the secret half of feed.pub"));
+  return key;
+}
+
+std::expected<std::string, std::string> load_update_pub(const KeyDir& keys) {
+  auto text = read(keys.update_pub());
+  if (!text) return text;
+  if (!public_key_payload(*text))
+    return std::unexpected(named(keys.update_pub(), "not a minisign public key file"));
+  return text;
+}
+
+std::expected<MinisignSecretKey, std::string> load_update_key(const KeyDir& keys,
+                                                              const PassphraseSource& passphrase,
+                                                              const Warn& warn) {
+  auto text = read(keys.update_key());
+  if (!text) return std::unexpected(text.error());
+  warn_if_loose(keys.update_key(), warn);
+  auto key = MinisignSecretKey::read(*text, passphrase);
+  OPENSSL_cleanse(text->data(), text->size());
+  if (!key) return std::unexpected(named(keys.update_key(), key.error()));
+  auto pub = load_update_pub(keys);
+  if (!pub) return std::unexpected(pub.error());
+  if (public_key_payload(key->public_key_file()) != public_key_payload(*pub))
+    return std::unexpected(named(keys.update_key(), "is not the secret half of update.pub"));
+  return key;
+}
+
+std::expected<std::string, std::string> build_settings(const KeyDir& keys) {
+  auto feed = load_feed_pub(keys);
+  if (!feed) return feed;
+  auto update = load_update_pub(keys);
+  if (!update) return update;
+  return "-DZELQ_FEED_VERIFY_KEY=" + *feed
+         + " -DZELQ_UPDATER_PUBKEY=" + crypto::base64_encode(*update);
+}
+
+}  // namespace zelq::release_kit

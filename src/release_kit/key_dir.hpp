@@ -1,0 +1,58 @@
+// The folder of a maker's keys, as `zelq-release keygen` makes it:
+//   feed.key    the Ed25519 key that signs the television feeds (PKCS #8 PEM, as `openssl genpkey
+//               -algorithm ed25519` writes it), owner-only
+//   feed.pub    its public key, 64 hex digits and a line feed: ZELQ_FEED_VERIFY_KEY
+//   update.key  the minisign key that signs installer updates (minisign's own format, encrypted
+//               or not), owner-only
+//   update.pub  its minisign public key file; ZELQ_UPDATER_PUBKEY is the file's Base64
+// Every secret key is checked against its public key when it is read, so that keys of two
+// releases mixed in one folder are found before anything is signed.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "release_kit/ed25519_key.hpp"
+#include "release_kit/minisign_secret_key.hpp"
+
+namespace zelq::release_kit {
+
+struct KeyDir {
+  std::filesystem::path dir;
+
+  std::filesystem::path feed_key() const { return dir / "feed.key"; }
+  std::filesystem::path feed_pub() const { return dir / "feed.pub"; }
+  std::filesystem::path update_key() const { return dir / "update.key"; }
+  std::filesystem::path update_pub() const { return dir / "update.pub"; }
+};
+
+// Told about what deserves a word but stops nothing (a key file others can read).
+using Warn = std::function<void(std::string_view)>;
+// Asked for the update key's passphrase when it is encrypted; nullopt: none can be had.
+using PassphraseSource = std::function<std::optional<std::string>()>;
+
+// Makes the folder (owner-only; an existing one must be empty) with a new key pair of each kind,
+// the update key encrypted with `passphrase` when one is given. On failure nothing of it is left
+// but the folder.
+std::expected<void, std::string> make_keys(const KeyDir& keys,
+                                           const std::optional<std::string>& passphrase,
+                                           ScryptLimits limits = minisign_limits);
+
+// The feed's public key: 64 lower-case hex digits.
+std::expected<std::string, std::string> load_feed_pub(const KeyDir& keys);
+std::expected<Ed25519Key, std::string> load_feed_key(const KeyDir& keys, const Warn& warn);
+
+// The text of update.pub, checked to hold a minisign public key.
+std::expected<std::string, std::string> load_update_pub(const KeyDir& keys);
+std::expected<MinisignSecretKey, std::string> load_update_key(const KeyDir& keys,
+                                                              const PassphraseSource& passphrase,
+                                                              const Warn& warn);
+
+// "-DZELQ_FEED_VERIFY_KEY=<hex> -DZELQ_UPDATER_PUBKEY=<Base64>": a build that trusts these keys.
+std::expected<std::string, std::string> build_settings(const KeyDir& keys);
+
+}  // namespace zelq::release_kit

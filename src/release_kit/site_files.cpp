@@ -1,0 +1,70 @@
+#include "release_kit/site_files.hpp"
+
+#include "infra/os/atomic_file.hpp"
+
+namespace zelq::release_kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether `file` and `source` are one file (a package already where it is published).
+bool same_file(const fs::path& file, const fs::path& source) {
+  std::error_code ec;
+  return fs::equivalent(file, source, ec) && !ec;
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_site_files(const std::vector<SiteFile>& files, bool force) {
+  std::error_code ec;
+  for (const SiteFile& f : files) {
+    if (fs::is_directory(f.path, ec)) return std::unexpected(f.path.string() + ": is a folder");
+    const auto* source = std::get_if<fs::path>(&f.content);
+    if (!force && fs::exists(fs::symlink_status(f.path, ec))
+        && !(source && same_file(f.path, *source)))
+      return std::unexpected(f.path.string() + ": exists already (--force replaces it)");
+    if (source && !fs::is_regular_file(*source, ec))
+      return std::unexpected(source->string() + ": not a file");
+  }
+  for (const SiteFile& f : files) {
+    fs::create_directories(f.path.parent_path(), ec);
+    if (ec) return std::unexpected(f.path.parent_path().string() + ": " + ec.message());
+    std::expected<void, std::string> written;
+    if (const auto* bytes = std::get_if<std::string>(&f.content)) {
+      written = files::replace_file(f.path, *bytes, files::Access::Everyone);
+    } else {
+      const fs::path& source = std::get<fs::path>(f.content);
+      if (!same_file(f.path, source))
+        written = files::replace_with_copy(f.path, source, files::Access::Everyone);
+    }
+    if (!written) return std::unexpected(f.path.string() + ": " + written.error());
+  }
+  return {};
+}
+
+std::expected<fs::path, std::string> path_below(const fs::path& root, std::string_view url) {
+  constexpr std::string_view scheme = "https://";
+  if (!url.starts_with(scheme)) return std::unexpected(std::string(url) + ": not an https:// URL");
+  std::string_view rest = url.substr(scheme.size());
+  const std::size_t slash = rest.find('/');
+  if (slash == std::string_view::npos || slash == 0)
+    return std::unexpected(std::string(url) + ": names no host and file");
+  std::string_view path = rest.substr(slash + 1);
+  if (path.find_first_of("?#%\\") != std::string_view::npos)
+    return std::unexpected(std::string(url) + ": only a plain path is taken (no ?, #, % or \\)");
+  fs::path out = root;
+  while (true) {
+    const std::size_t end = path.find('/');
+    const std::string_view segment = path.substr(0, end);
+    if (segment.empty() || segment == "." || segment == "..")
+      return std::unexpected(std::string(url)
+                             + ": the path must name a file, without empty, . or .. parts");
+    out /= std::string(segment);
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+}  // namespace zelq::release_kit

@@ -1,0 +1,336 @@
+// zelq-release as a maker runs it: its keys and files with Debian's minisign and openssl, and
+// what it refuses. Everything runs the real program; nothing here needs a network.
+#include <regex>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "infra/json.hpp"
+#include "infra/release/crypto.hpp"
+#include "support/child.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zelq {
+namespace {
+
+namespace fs = std::filesystem;
+using json::Json;
+using test::ChildResult;
+
+constexpr std::string_view linux_package = "zelq-tv-install-0.3.1-linux-x86_64.tar.gz";
+constexpr std::string_view windows_package = "zelq-tv-install-0.3.1-windows-x86_64-setup.exe";
+
+class ReleaseKitCli : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  fs::path keys = dir / "keys";
+  fs::path site = dir / "site";
+
+  void SetUp() override { ASSERT_EQ(kit({"keygen", keys.string()}).exit_code, 0); }
+
+  static ChildResult kit(const std::vector<std::string>& args, const std::string& input = "") {
+    return test::run_child(ZELQ_RELEASE_EXE, args, input, {}, std::chrono::minutes(5));
+  }
+  static ChildResult tool(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input = "") {
+    return test::run_child(program, args, input, {}, std::chrono::minutes(5));
+  }
+
+  fs::path file(const std::string& name, std::string_view bytes) const {
+    test::write_file(dir / "in" / name, bytes);
+    return dir / "in" / name;
+  }
+
+  std::vector<std::string> feed_args(
+      const fs::path& package, const std::string& url = "https://h.example/webos/z.ipk") const {
+    return {"feed",
+            "--keys",
+            keys.string(),
+            "--brand",
+            "webos",
+            "--package",
+            package.string(),
+            "--url",
+            url,
+            "--version",
+            "1.4.0",
+            "--app-id",
+            "com.zelq.iptvplayer",
+            "--out",
+            site.string()};
+  }
+  std::vector<std::string> update_args(const std::vector<fs::path>& packages,
+                                       const std::string& version = "0.3.1") const {
+    std::vector<std::string> args = {"update",     "--keys",     keys.string(),       "--version",
+                                     version,      "--url-base", "https://h.example", "--out",
+                                     site.string()};
+    for (const fs::path& p : packages) args.push_back(p.string());
+    return args;
+  }
+
+  // Every file below the site and its bytes.
+  std::map<std::string, std::string> site_files() const {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(site)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(site))
+      if (e.is_regular_file())
+        out[e.path().lexically_relative(site).string()] = test::read_file(e.path());
+    return out;
+  }
+};
+
+TEST_F(ReleaseKitCli, KeygenPrintsTheBuildSettingsAndNoSecret) {
+  const fs::path fresh = dir / "fresh";
+  const auto made = kit({"keygen", fresh.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_TRUE(std::regex_match(made.out, std::regex("-DZELQ_FEED_VERIFY_KEY=[0-9a-f]{64} "
+                                                    "-DZELQ_UPDATER_PUBKEY=[A-Za-z0-9+/]{151}=\n")))
+      << made.out;
+  EXPECT_NE(made.out.find(test::read_file(fresh / "feed.pub").substr(0, 64)), std::string::npos);
+  for (const std::string secret : {"feed.key", "update.key"}) {
+    const auto lines = test::lines_of(test::read_file(fresh / secret));
+    for (const std::string& line : lines) {
+      if (line.find("-----") != std::string::npos || line.starts_with("untrusted")) continue;
+      EXPECT_EQ((made.out + made.err).find(line), std::string::npos) << secret;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((fresh / secret).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << secret;
+  }
+
+  const std::string before = test::read_file(fresh / "feed.key");
+  const auto again = kit({"keygen", fresh.string()});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_NE(again.err.find("keys are never replaced"), std::string::npos) << again.err;
+  EXPECT_EQ(test::read_file(fresh / "feed.key"), before);
+}
+
+TEST_F(ReleaseKitCli, EverySubcommandExplainsItself) {
+  for (const std::string sub : {"keygen", "feed", "update", "check"}) {
+    const auto help = kit({sub, "--help"});
+    EXPECT_EQ(help.exit_code, 0) << sub;
+    EXPECT_TRUE(help.out.starts_with("zelq-release " + sub + " ")) << help.out;
+  }
+  EXPECT_EQ(kit({"--help"}).exit_code, 0);
+  EXPECT_EQ(kit({}).exit_code, 2);
+  EXPECT_EQ(kit({"sign"}).exit_code, 2);
+  const auto unknown = kit({"feed", "--keys", keys.string(), "--colour", "x"});
+  EXPECT_EQ(unknown.exit_code, 2);
+  EXPECT_NE(unknown.err.find("unknown option --colour"), std::string::npos) << unknown.err;
+  EXPECT_NE(kit({"feed", "--keys", keys.string()}).err.find("is required"), std::string::npos);
+}
+
+// Each refusal says what is wrong, and leaves the site exactly as it was.
+TEST_F(ReleaseKitCli, BadInputIsRefusedAndNothingIsHalfWritten) {
+  const fs::path ipk = file("z.ipk", "package");
+  ASSERT_EQ(kit(feed_args(ipk)).exit_code, 0);
+  const fs::path update_dir = dir / "update";
+  test::write_file(update_dir / linux_package, "linux");
+  ASSERT_EQ(kit(update_args({update_dir / linux_package})).exit_code, 0);
+  const auto before = site_files();
+  ASSERT_EQ(before.size(), 6u);
+
+  auto with = [](std::vector<std::string> args, const std::string& option,
+                 const std::string& value) {
+    const auto at = std::ranges::find(args, option);
+    *(at + 1) = value;
+    return args;
+  };
+  test::write_file(dir / ("other/" + std::string(linux_package)), "again");
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a missing package", feed_args(dir / "missing.ipk"), "missing.ipk: no such file"},
+      {"an existing output", feed_args(ipk), "exists already (--force replaces it)"},
+      {"an http URL", feed_args(ipk, "http://h.example/webos/z.ipk"), "not an https:// URL"},
+      {"a URL that is a folder", feed_args(ipk, "https://h.example/webos/"), "must name a file"},
+      {"the other brand's app", with(feed_args(ipk), "--app-id", "zelqIPTVpl.VADIZIVUZadado"),
+       "installers refuse a manifest naming"},
+      {"an unknown brand", with(feed_args(ipk), "--brand", "lg"), "unknown brand \"lg\""},
+      {"a package named for another version", update_args({update_dir / linux_package}, "0.3.2"),
+       std::string(linux_package) + ": not the name of a package of 0.3.2"},
+      {"a package named for no platform",
+       update_args({file("zelq-tv-install-0.3.1-linux.tar.gz", "x")}),
+       "installers look for exactly one of"},
+      {"two packages for one platform",
+       update_args({update_dir / linux_package, dir / "other" / std::string(linux_package)}),
+       "a second package for linux-x86_64"},
+      {"a version with a v", update_args({update_dir / linux_package}, "v0.3.1"),
+       "without a leading v"},
+      {"an existing update", update_args({update_dir / linux_package}), "exists already"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto refused = kit(c.args);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find(c.error), std::string::npos) << refused.err;
+    EXPECT_EQ(site_files(), before);
+  }
+
+  // An older publication time than the manifest there: installers that saw that one would refuse
+  // this one, so it is refused even with --force.
+  auto older = feed_args(ipk);
+  older.insert(older.end(), {"--published", "2000-01-01T00:00:00Z", "--force"});
+  const auto replay = kit(older);
+  EXPECT_EQ(replay.exit_code, 1);
+  EXPECT_NE(replay.err.find("refuse an older one as a replay"), std::string::npos) << replay.err;
+  auto not_a_time = feed_args(ipk);
+  not_a_time.insert(not_a_time.end(), {"--published", "yesterday", "--force"});
+  EXPECT_NE(kit(not_a_time).err.find("is not an RFC 3339 date-time"), std::string::npos);
+  EXPECT_EQ(site_files(), before);
+
+  auto forced = with(feed_args(ipk), "--version", "1.5.0");
+  forced.push_back("--force");
+  ASSERT_EQ(kit(forced).exit_code, 0);
+  EXPECT_NE(test::read_file(site / "webos/latest.json").find("\"version\": \"1.5.0\""),
+            std::string::npos);
+}
+
+TEST_F(ReleaseKitCli, ASecretKeyOthersCanReadIsWarnedAbout) {
+  fs::permissions(keys / "feed.key", fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::add);
+  const auto made = kit(feed_args(file("z.ipk", "package")));
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_NE(made.err.find("warning: " + (keys / "feed.key").string()
+                          + ": others can read this secret key (mode 0644)"),
+            std::string::npos)
+      << made.err;
+}
+
+// The feed's signature is plain Ed25519 over the manifest's exact bytes: openssl agrees, and
+// disagrees once a byte changes.
+TEST_F(ReleaseKitCli, TheFeedSignatureVerifiesWithOpenssl) {
+  ASSERT_EQ(kit(feed_args(file("z.ipk", "package"))).exit_code, 0);
+  const auto sig =
+      crypto::hex_decode(test::read_file(site / "webos/latest.json.sig").substr(0, 128));
+  ASSERT_TRUE(sig);
+  test::write_file(dir / "sig.bin", std::string(sig->begin(), sig->end()));
+  ASSERT_EQ(tool("/usr/bin/openssl", {"pkey", "-in", (keys / "feed.key").string(), "-pubout",
+                                      "-out", (dir / "pub.pem").string()})
+                .exit_code,
+            0);
+  const auto verify = [&](const fs::path& message) {
+    return tool("/usr/bin/openssl",
+                {"pkeyutl", "-verify", "-rawin", "-pubin", "-inkey", (dir / "pub.pem").string(),
+                 "-sigfile", (dir / "sig.bin").string(), "-in", message.string()});
+  };
+  const auto good = verify(site / "webos/latest.json");
+  EXPECT_EQ(good.exit_code, 0) << good.out << good.err;
+  EXPECT_NE(good.out.find("Signature Verified Successfully"), std::string::npos);
+  test::write_file(dir / "changed.json", test::read_file(site / "webos/latest.json") + "\n");
+  EXPECT_NE(verify(dir / "changed.json").exit_code, 0);
+}
+
+// minisign verifies the kit's update signatures, signs with the kit's keys, and what it signs the
+// kit's check accepts.
+TEST_F(ReleaseKitCli, MinisignAndTheKitShareKeysAndSignatures) {
+  const fs::path package = dir / "packages" / std::string(linux_package);
+  test::write_file(package, std::string(70'000, 'L'));
+  ASSERT_EQ(kit(update_args({package})).exit_code, 0);
+  const fs::path published = site / "webos/installer" / std::string(linux_package);
+  const auto verified = tool(
+      "/usr/bin/minisign", {"-V", "-p", (keys / "update.pub").string(), "-m", published.string()});
+  EXPECT_EQ(verified.exit_code, 0) << verified.err;
+  EXPECT_NE(verified.out.find("file:" + std::string(linux_package) + "\thashed"),
+            std::string::npos);
+
+  // minisign signs with the kit's key; its signature in the document passes the kit's check.
+  const auto signed_by_minisign =
+      tool("/usr/bin/minisign", {"-S", "-s", (keys / "update.key").string(), "-m", package.string(),
+                                 "-x", (dir / "by-minisign").string()});
+  ASSERT_EQ(signed_by_minisign.exit_code, 0) << signed_by_minisign.err;
+  const fs::path document = site / "webos/installer/latest.json";
+  Json doc = Json::parse(test::read_file(document));
+  doc["platforms"]["linux-x86_64"]["signature"] =
+      crypto::base64_encode(test::read_file(dir / "by-minisign"));
+  test::write_file(document, doc.dump(2));
+  const auto checked = kit({"check", "--keys", keys.string(), site.string()});
+  EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+  EXPECT_NE(
+      checked.out.find("webos/installer/" + std::string(linux_package) + ": ok (linux-x86_64)"),
+      std::string::npos)
+      << checked.out;
+}
+
+// Passphrases, with minisign's own cost (scrypt over 1 GiB): the kit encrypts as minisign does,
+// and reads minisign's encrypted keys; a wrong passphrase writes nothing.
+TEST_F(ReleaseKitCli, EncryptedKeysWorkBothWays) {
+  const fs::path package = dir / "packages" / std::string(windows_package);
+  test::write_file(package, "setup program");
+
+  const fs::path locked = dir / "locked";
+  const auto made = kit({"keygen", locked.string(), "--passphrase-fd", "0"}, "open sesame\n");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_NE(made.err.find("update.key (encrypted)"), std::string::npos);
+  const auto by_minisign = tool("/usr/bin/minisign",
+                                {"-S", "-s", (locked / "update.key").string(), "-m",
+                                 package.string(), "-x", (dir / "sig").string()},
+                                "open sesame\n");
+  EXPECT_EQ(by_minisign.exit_code, 0) << by_minisign.out << by_minisign.err;
+
+  keys = locked;
+  const auto wrong = kit(update_args({package}));
+  EXPECT_EQ(wrong.exit_code, 1);
+  EXPECT_NE(wrong.err.find("no passphrase was given (--passphrase-fd N"), std::string::npos)
+      << wrong.err;
+  auto with_fd = update_args({package});
+  with_fd.insert(with_fd.end(), {"--passphrase-fd", "0"});
+  const auto mistyped = kit(with_fd, "open sesam\n");
+  EXPECT_EQ(mistyped.exit_code, 1);
+  EXPECT_NE(mistyped.err.find("wrong passphrase"), std::string::npos) << mistyped.err;
+  EXPECT_EQ(site_files(), (std::map<std::string, std::string>{}));
+
+  // A key minisign made and encrypted, read by the kit.
+  const fs::path theirs = dir / "theirs";
+  fs::create_directories(theirs);
+  fs::copy_file(keys / "feed.key", theirs / "feed.key");
+  fs::copy_file(keys / "feed.pub", theirs / "feed.pub");
+  const auto generated =
+      tool("/usr/bin/minisign",
+           {"-G", "-p", (theirs / "update.pub").string(), "-s", (theirs / "update.key").string()},
+           "their secret\ntheir secret\n");
+  ASSERT_EQ(generated.exit_code, 0) << generated.err;
+  keys = theirs;
+  auto theirs_args = update_args({package});
+  theirs_args.insert(theirs_args.end(), {"--passphrase-fd", "0"});
+  const auto published = kit(theirs_args, "their secret\n");
+  ASSERT_EQ(published.exit_code, 0) << published.err;
+  EXPECT_EQ(kit({"check", "--keys", theirs.string(), site.string()}).exit_code, 0);
+}
+
+// check on a folder: every file it reads, and what a kit run that was killed may leave.
+TEST_F(ReleaseKitCli, CheckReadsTheFolderAsTheSite) {
+  EXPECT_EQ(kit({"check", "--keys", keys.string(), dir.path().string()}).exit_code, 1)
+      << "nothing to check";
+  ASSERT_EQ(kit(feed_args(file("z.ipk", "package"))).exit_code, 0);
+  const fs::path package = dir / "packages" / std::string(linux_package);
+  test::write_file(package, "linux");
+  ASSERT_EQ(kit(update_args({package})).exit_code, 0);
+
+  const auto all = kit({"check", "--keys", keys.string(), site.string()});
+  EXPECT_EQ(all.exit_code, 0) << all.out << all.err;
+  const auto lines = test::lines_of(all.out);
+  ASSERT_EQ(lines.size(), 5u) << all.out;
+  EXPECT_TRUE(lines[0].starts_with("webos/latest.json: ok (version 1.4.0, published ")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("webos/z.ipk: ok (sha256 ")) << lines[1];
+  EXPECT_EQ(lines[2], "samsung/latest.json: absent (not checked)");
+  EXPECT_EQ(lines[3], "webos/installer/latest.json: ok (version 0.3.1)");
+  EXPECT_EQ(lines[4], "webos/installer/" + std::string(linux_package) + ": ok (linux-x86_64)");
+
+  const auto same = kit({"check", "--keys", keys.string(), "--current", "0.3.1", site.string()});
+  EXPECT_EQ(same.exit_code, 1);
+  EXPECT_NE(same.out.find("version 0.3.1 is not newer than 0.3.1"), std::string::npos) << same.out;
+  EXPECT_EQ(kit({"check", "--keys", keys.string(), "--current", "0.3.0", site.string()}).exit_code,
+            0);
+
+  test::write_file(site / "webos/.latest.json.0b0c3f0e-3f0a-4d6e-9c51-2a5b8e7f1d20.tmp", "{");
+  const auto leftover = kit({"check", "--keys", keys.string(), site.string()});
+  EXPECT_EQ(leftover.exit_code, 1);
+  EXPECT_NE(leftover.out.find("left by an interrupted run"), std::string::npos) << leftover.out;
+}
+
+}  // namespace
+}  // namespace zelq

@@ -1,0 +1,287 @@
+// The release kit's own code: hashing, keys, minisign's formats, the command line and the files
+// of a site. What the kit makes is always checked with the installer's verification code.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "infra/release/crypto.hpp"
+#include "infra/release/minisign.hpp"
+#include "infra/release/update_document.hpp"
+#include "release_kit/blake2b.hpp"
+#include "release_kit/command_line.hpp"
+#include "release_kit/ed25519_key.hpp"
+#include "release_kit/key_dir.hpp"
+#include "release_kit/minisign_secret_key.hpp"
+#include "release_kit/site_files.hpp"
+#include "support/child.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zelq::release_kit {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The cheapest cost libsodium accepts: enough to show the format, quick enough for a unit test.
+constexpr ScryptLimits cheap{32'768, 16'777'216};
+
+std::string hex(const std::vector<std::uint8_t>& bytes) {
+  return crypto::hex_lower(bytes);
+}
+
+TEST(Blake2b, KnownAnswersAndOpenSslAgreeAtEveryLength) {
+  EXPECT_EQ(hex(blake2b("abc", 64)), crypto::hex_lower(crypto::blake2b512("abc")));
+  EXPECT_EQ(hex(blake2b("abc", 64)).substr(0, 16), "ba80a53f981c4d0d");  // RFC 7693, appendix A
+  EXPECT_EQ(hex(blake2b("abc", 32)),                                     // b2sum -l 256
+            "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319");
+  EXPECT_EQ(hex(blake2b("", 32)),
+            "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8");
+  // Around every block boundary: the last block is the one compressed as final.
+  std::string data;
+  for (std::size_t n = 0; n <= 520; ++n) {
+    EXPECT_EQ(hex(blake2b(data, 64)), crypto::hex_lower(crypto::blake2b512(data))) << n;
+    data += static_cast<char>(n * 7 + 1);
+  }
+}
+
+TEST(ScryptParameters, AreChosenAsLibsodiumChoosesThem) {
+  EXPECT_EQ(scrypt_parameters(minisign_limits), (ScryptParameters{20, 8, 1}));
+  EXPECT_EQ(scrypt_parameters({524'288, 16'777'216}), (ScryptParameters{14, 8, 1}));
+  EXPECT_EQ(scrypt_parameters(cheap), (ScryptParameters{10, 8, 1}));
+  // Only the ops limit is raised to libsodium's least; a tiny memory limit trades N for p.
+  EXPECT_EQ(scrypt_parameters({1, 1}), (ScryptParameters{1, 8, 512}));
+  EXPECT_EQ(scrypt_parameters({33'554'432, 16'777'216}), (ScryptParameters{14, 8, 64}));
+}
+
+TEST(Ed25519Key, SignsWhatTheInstallerVerifiesAndReadsItsOwnPem) {
+  auto key = Ed25519Key::generate();
+  ASSERT_TRUE(key);
+  const auto signature = key->sign("manifest bytes");
+  EXPECT_TRUE(crypto::ed25519_verify(key->public_key(), signature, "manifest bytes"));
+  EXPECT_FALSE(crypto::ed25519_verify(key->public_key(), signature, "manifest bytes "));
+
+  const std::string pem = key->to_pem();
+  EXPECT_TRUE(pem.starts_with("-----BEGIN PRIVATE KEY-----\n"));
+  auto again = Ed25519Key::from_pem(pem);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->public_key(), key->public_key());
+  EXPECT_EQ(again->sign("x"), key->sign("x")) << "Ed25519 signatures are deterministic";
+  EXPECT_EQ(Ed25519Key::from_seed(key->seed())->public_key(), key->public_key());
+
+  for (std::string_view bad : {std::string_view(""), std::string_view("not a key"),
+                               std::string_view(pem).substr(0, pem.size() / 2)}) {
+    EXPECT_FALSE(Ed25519Key::from_pem(bad)) << bad;
+  }
+}
+
+class MinisignKeyTest : public ::testing::Test {
+ protected:
+  MinisignSecretKey key = *MinisignSecretKey::generate();
+  std::string data = std::string(5000, 'p') + "package";
+
+  static std::function<std::optional<std::string>()> given(std::optional<std::string> passphrase) {
+    return [passphrase] { return passphrase; };
+  }
+};
+
+TEST_F(MinisignKeyTest, SignsUnderTheFileNameAsTheInstallerExpects) {
+  const auto now = std::chrono::sys_seconds(std::chrono::seconds(1'790'000'000));
+  const std::string signature = key.sign(data, "zelq-tv-install-0.3.1-linux-x86_64.tar.gz", now);
+  const auto comment = installer_update::minisign_verify(data, signature, key.public_key_file());
+  ASSERT_TRUE(comment) << comment.error();
+  EXPECT_EQ(*comment,
+            "timestamp:1790000000\tfile:zelq-tv-install-0.3.1-linux-x86_64.tar.gz\thashed");
+  const auto lines = test::lines_of(signature);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "untrusted comment: signature from minisign secret key");
+  EXPECT_EQ(crypto::base64_decode(lines[1])->substr(0, 2), "ED")
+      << "prehashed, as minisign signs by default";
+  EXPECT_FALSE(installer_update::minisign_verify(data + "x", signature, key.public_key_file()));
+
+  const std::string pub = key.public_key_file();
+  EXPECT_TRUE(pub.starts_with("untrusted comment: minisign public key "));
+  EXPECT_EQ(pub.size(), 113u);
+  EXPECT_EQ(crypto::base64_encode(pub).size(), 152u) << "the build setting's length";
+}
+
+// The installer's check of an update package, fed what the kit signs: only the package of the
+// offered version for the platform that asks passes.
+TEST_F(MinisignKeyTest, TheUpdateCheckTakesOnlyThisPlatformsPackageOfTheOfferedVersion) {
+  const std::string pub = key.public_key_file();
+  const auto offer = [&](std::string_view version, const std::string& signature) {
+    installer_update::UpdateOffer o;
+    o.version_text = version;
+    o.signature = crypto::base64_encode(signature);
+    return o;
+  };
+  const std::string linux_031 = key.sign(data, "zelq-tv-install-0.3.1-linux-x86_64.tar.gz");
+  EXPECT_TRUE(installer_update::verify_update_package(data, offer("0.3.1", linux_031), pub,
+                                                      "linux-x86_64"));
+  struct Case {
+    std::string version, signature, platform, error;
+  };
+  const Case cases[] = {
+      {"0.3.2", linux_031, "linux-x86_64",
+       "the signature is not for zelq-tv-install-0.3.2-linux-x86_64.tar.gz"},
+      {"0.3.1", linux_031, "darwin-x86_64",
+       "the signature is not for zelq-tv-install-0.3.1-darwin-x86_64.app.tar.gz"},
+      {"0.3.1", linux_031, "beos-m68k", "no update package is named for beos-m68k"},
+      {"0.3.1", key.sign(data + "x", "zelq-tv-install-0.3.1-linux-x86_64.tar.gz"), "linux-x86_64",
+       "signature verification failed"},
+  };
+  for (const Case& c : cases) {
+    const auto verified = installer_update::verify_update_package(
+        data, offer(c.version, c.signature), pub, c.platform);
+    ASSERT_FALSE(verified) << c.error;
+    EXPECT_EQ(verified.error(), c.error);
+  }
+  auto not_base64 = offer("0.3.1", linux_031);
+  not_base64.signature = "not base64!";
+  EXPECT_EQ(installer_update::verify_update_package(data, not_base64, pub, "linux-x86_64").error(),
+            "the update's signature is not Base64");
+}
+
+TEST_F(MinisignKeyTest, KeyFilesReadBackEncryptedOrNot) {
+  const auto plain = key.file_text(std::nullopt);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(MinisignSecretKey::is_encrypted(*plain), false);
+  bool asked = false;
+  auto read = MinisignSecretKey::read(*plain, [&] {
+    asked = true;
+    return std::optional<std::string>();
+  });
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_FALSE(asked) << "an unencrypted key needs no passphrase";
+  EXPECT_EQ(read->public_key_file(), key.public_key_file());
+
+  const auto encrypted = key.file_text("correct horse", cheap);
+  ASSERT_TRUE(encrypted);
+  EXPECT_EQ(MinisignSecretKey::is_encrypted(*encrypted), true);
+  EXPECT_NE(*encrypted, *key.file_text("correct horse", cheap)) << "a new salt each time";
+  auto opened = MinisignSecretKey::read(*encrypted, given("correct horse"));
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(opened->public_key_file(), key.public_key_file());
+  EXPECT_EQ(MinisignSecretKey::read(*encrypted, given("Correct horse")).error(),
+            "wrong passphrase");
+  EXPECT_EQ(MinisignSecretKey::read(*encrypted, given(std::nullopt)).error(),
+            "the key is encrypted and no passphrase was given");
+}
+
+TEST_F(MinisignKeyTest, ADamagedKeyFileIsRefused) {
+  const std::string plain = *key.file_text(std::nullopt);
+  const auto lines = test::lines_of(plain);
+  std::string payload = *crypto::base64_decode(lines[1]);
+  const auto with = [&](std::string changed) {
+    return lines[0] + "\n" + crypto::base64_encode(changed) + "\n";
+  };
+  std::string other_key = payload;
+  other_key[70] ^= 1;  // a byte of the secret key: it no longer matches the checksum
+  EXPECT_FALSE(MinisignSecretKey::read(with(other_key), {}));
+  std::string other_kdf = payload;
+  other_kdf[2] = 'X';
+  EXPECT_EQ(MinisignSecretKey::read(with(other_kdf), {}).error(), "unsupported key derivation");
+  EXPECT_FALSE(MinisignSecretKey::read(lines[0] + "\n" + lines[1].substr(4) + "\n", {}));
+  EXPECT_FALSE(MinisignSecretKey::read("", {}));
+}
+
+TEST(KeyDir, MakesOwnerOnlySecretsAndChecksEachPairWhenRead) {
+  test::TempDir dir;
+  const KeyDir keys{dir / "keys"};
+  ASSERT_TRUE(make_keys(keys, std::nullopt));
+  for (const fs::path& secret : {keys.feed_key(), keys.update_key(), keys.dir}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << secret;
+  }
+  std::vector<std::string> warnings;
+  const Warn warn = [&](std::string_view w) { warnings.emplace_back(w); };
+  const auto feed = load_feed_key(keys, warn);
+  ASSERT_TRUE(feed) << feed.error();
+  EXPECT_EQ(*load_feed_pub(keys), crypto::hex_lower(feed->public_key()));
+  EXPECT_EQ(test::read_file(keys.feed_pub()), *load_feed_pub(keys) + "\n");
+  ASSERT_TRUE(load_update_key(keys, {}, warn));
+  EXPECT_TRUE(warnings.empty());
+  const auto settings = build_settings(keys);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(*settings, "-DZELQ_FEED_VERIFY_KEY=" + *load_feed_pub(keys) + " -DZELQ_UPDATER_PUBKEY="
+                           + crypto::base64_encode(test::read_file(keys.update_pub())));
+  EXPECT_EQ(settings->find(crypto::hex_lower(feed->seed())), std::string::npos) << "no secret";
+
+  // Never over a folder that holds anything.
+  EXPECT_FALSE(make_keys(keys, std::nullopt));
+  EXPECT_EQ(*load_feed_pub(keys), crypto::hex_lower(feed->public_key())) << "nothing replaced";
+
+  // Keys of two folders mixed, and a secret key others can read.
+  const KeyDir other{dir / "other"};
+  ASSERT_TRUE(make_keys(other, std::nullopt));
+  fs::copy_file(other.feed_pub(), keys.feed_pub(), fs::copy_options::overwrite_existing);
+  fs::copy_file(other.update_pub(), keys.update_pub(), fs::copy_options::overwrite_existing);
+  EXPECT_NE(load_feed_key(keys, warn).error().find("is not the secret half of feed.pub"),
+            std::string::npos);
+  EXPECT_NE(load_update_key(keys, {}, warn).error().find("is not the secret half of update.pub"),
+            std::string::npos);
+  fs::permissions(other.update_key(), fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::add);
+  ASSERT_TRUE(load_update_key(other, {}, warn));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("others can read this secret key (mode 0644)"), std::string::npos)
+      << warnings[0];
+}
+
+TEST(Arguments, TakesTheOptionsASubcommandNames) {
+  const OptionSpec spec[] = {{"keys", true, true}, {"notes"}, {"force", false}};
+  const auto parse = [&](std::vector<std::string> args) { return Arguments::parse(args, spec); };
+  auto ok = parse({"--keys", "k", "a", "--notes=x=y", "--force", "--", "--b"});
+  ASSERT_TRUE(ok) << ok.error();
+  EXPECT_EQ(ok->value("keys"), "k");
+  EXPECT_EQ(ok->value("notes"), "x=y");
+  EXPECT_TRUE(ok->flag("force"));
+  EXPECT_EQ(ok->operands(), (std::vector<std::string>{"a", "--b"}));
+  EXPECT_EQ(parse({"--keys=", "-"})->value("keys"), "");
+
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{}, "--keys is required"},
+      {{"--keys", "k", "--key", "x"}, "unknown option --key"},
+      {{"--keys", "k", "--keys", "j"}, "--keys is given twice"},
+      {{"--keys"}, "--keys needs a value"},
+      {{"--keys", "k", "--force=yes"}, "--force takes no value"},
+  };
+  for (const auto& [args, error] : refused) EXPECT_EQ(parse(args).error(), error);
+}
+
+TEST(SiteFiles, AUrlIsAPlainPathBelowTheSite) {
+  const fs::path root = "/site";
+  EXPECT_EQ(path_below(root, "https://cdn.example:8443/webos/zelq-1.ipk"),
+            fs::path("/site/webos/zelq-1.ipk"));
+  for (std::string_view bad :
+       {"http://h/a.ipk", "https://h", "https://h/", "https://h/a/", "https://h//a", "https:///a",
+        "https://h/a/../../etc/passwd", "https://h/./a", "https://h/a?x=1", "https://h/a#x",
+        "https://h/a%2e", "https://h/a\\b"}) {
+    EXPECT_FALSE(path_below(root, bad)) << bad;
+  }
+}
+
+TEST(SiteFiles, NothingIsWrittenWhenAnyOutputExistsUnlessForced) {
+  test::TempDir dir;
+  test::write_file(dir / "source", "package");
+  test::write_file(dir / "site/b", "old b");
+  const std::vector<SiteFile> files = {{dir / "site/x/a", dir / "source"},
+                                       {dir / "site/b", std::string("new b")}};
+  const auto refused = write_site_files(files, false);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("exists already (--force replaces it)"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "site/x")) << "nothing before the existing one either";
+
+  ASSERT_TRUE(write_site_files(files, true));
+  EXPECT_EQ(test::read_file(dir / "site/x/a"), "package");
+  EXPECT_EQ(test::read_file(dir / "site/b"), "new b");
+  EXPECT_EQ(fs::status(dir / "site/b").permissions() & fs::perms::others_read,
+            fs::perms::others_read)
+      << "the web server reads what it publishes";
+  // A package already in its place is no conflict.
+  ASSERT_TRUE(write_site_files({{dir / "site/x/a", dir / "site/x/a"}}, false));
+  EXPECT_EQ(test::read_file(dir / "site/x/a"), "package");
+  EXPECT_FALSE(write_site_files({{dir / "site/c", dir / "missing"}}, false));
+}
+
+}  // namespace
+}  // namespace zelq::release_kit
