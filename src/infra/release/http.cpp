@@ -138,17 +138,21 @@ std::expected<std::size_t, std::string> perform(const std::string& url, std::siz
   if (!config::extra_ca_pem.empty()) curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
 
   const CURLcode code = curl_easy_perform(h);
-  if (t.refused) return std::unexpected(std::string("the body could not be kept"));
-  if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
-    return std::unexpected("Maximum file size exceeded: the body is larger than "
-                           + std::to_string(max_body) + " bytes");
-  if (t.overdue)
-    return std::unexpected("Operation timed out: the transfer took longer than "
-                           + std::to_string(t.overdue->count()) + " s");
-  if (code != CURLE_OK)
-    return std::unexpected(std::string(error[0] != '\0' ? error : curl_easy_strerror(code)));
-  if (!t.started) start(t);  // an empty body
-  return t.received;
+  auto outcome = [&]() -> std::expected<std::size_t, std::string> {
+    if (t.refused) return std::unexpected(std::string("the body could not be kept"));
+    if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
+      return std::unexpected("Maximum file size exceeded: the body is larger than "
+                             + std::to_string(max_body) + " bytes");
+    if (t.overdue)
+      return std::unexpected("Operation timed out: the transfer took longer than "
+                             + std::to_string(t.overdue->count()) + " s");
+    if (code != CURLE_OK)
+      return std::unexpected(std::string(error[0] != '\0' ? error : curl_easy_strerror(code)));
+    if (!t.started) start(t);  // an empty body
+    return t.received;
+  }();
+  if (t.started && progress.on_end) progress.on_end();
+  return outcome;
 }
 
 }  // namespace
