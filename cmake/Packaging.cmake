@@ -28,6 +28,20 @@ else()
   endif()
 endif()
 
+# Linux: a desktop entry and its icon beside the executable, and the script that puts them in
+# the user's menu pointed at this folder (README, "The desktop's menu").
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(_menu "${PROJECT_BINARY_DIR}/packaging")
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/linux/menu-entry.desktop.in"
+                 "${_menu}/${ZELQ_PACKAGE_NAME}.desktop" @ONLY)
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/linux/add-to-menu.sh" "${_menu}/add-to-menu.sh"
+                 @ONLY)
+  install(FILES "${_menu}/${ZELQ_PACKAGE_NAME}.desktop" DESTINATION .)
+  install(FILES "${PROJECT_SOURCE_DIR}/config/icons/128x128@2x.png" DESTINATION .
+          RENAME "${ZELQ_PACKAGE_NAME}.png")
+  install(PROGRAMS "${_menu}/add-to-menu.sh" DESTINATION .)
+endif()
+
 set(CPACK_PACKAGE_NAME "${ZELQ_PACKAGE_NAME}")
 set(CPACK_PACKAGE_VENDOR "${ZELQ_PACKAGE_AUTHOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ZELQ_PACKAGE_DESCRIPTION}")
