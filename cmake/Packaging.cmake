@@ -36,10 +36,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
                  "${_menu}/${ZELQ_PACKAGE_NAME}.desktop" @ONLY)
   configure_file("${PROJECT_SOURCE_DIR}/packaging/linux/add-to-menu.sh" "${_menu}/add-to-menu.sh"
                  @ONLY)
-  install(FILES "${_menu}/${ZELQ_PACKAGE_NAME}.desktop" DESTINATION .)
-  install(FILES "${PROJECT_SOURCE_DIR}/config/icons/128x128@2x.png" DESTINATION .
-          RENAME "${ZELQ_PACKAGE_NAME}.png")
-  install(PROGRAMS "${_menu}/add-to-menu.sh" DESTINATION .)
+  configure_file("${PROJECT_SOURCE_DIR}/config/icons/128x128@2x.png"
+                 "${_menu}/${ZELQ_PACKAGE_NAME}.png" COPYONLY)
+  install(FILES "${_menu}/${ZELQ_PACKAGE_NAME}.desktop" "${_menu}/${ZELQ_PACKAGE_NAME}.png"
+                "${_menu}/add-to-menu.sh" DESTINATION .)
 endif()
 
 set(CPACK_PACKAGE_NAME "${ZELQ_PACKAGE_NAME}")

@@ -21,7 +21,15 @@ fail() {
 }
 
 # Installed, then moved under its final name as a user unpacks an archive anywhere.
-cmake --install "$build" --prefix "$work/installed" >/dev/null
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+installed="$work/prefix"
+if [ -d "$installed/$name" ]; then installed="$installed/$name"; fi  # a folder of its own
+# The update keeps what the folder's mark names, when it has one.
+if [ -f "$installed/$name.files" ]; then
+  for kept in "$name.desktop" "$name.png" add-to-menu.sh; do
+    grep -qxF "$kept" "$installed/$name.files" || fail "the folder's mark does not name $kept"
+  done
+fi
 export HOME="$work/home"
 unset XDG_DATA_HOME
 mkdir -p "$HOME" "$work/Mis programas"
@@ -30,8 +38,10 @@ entry="$applications/$name.desktop"
 
 # A name the format cannot carry to every menu is refused, and nothing is written.
 refused="$work/Mis programas/100% zelq"
-mv "$work/installed" "$refused"
-if "$refused/add-to-menu.sh" >/dev/null 2>&1; then fail "a folder named with % was accepted"; fi
+mv "$installed" "$refused"
+if (cd "$refused" && sh add-to-menu.sh >/dev/null 2>&1); then
+  fail "a folder named with % was accepted"
+fi
 [ ! -e "$entry" ] || fail "an entry was written for a refused folder"
 
 folder="$work/Mis programas/zelq \$HOME \"tv\" 'x' \`y\` a\\b ñ"
@@ -40,7 +50,7 @@ mv "$refused" "$folder"
 # Valid as shipped, and as written for this folder: desktop-file-validate prints every error and
 # every warning, so its output must be empty.
 for file in "$folder/$name.desktop" "$entry"; do
-  if [ "$file" = "$entry" ]; then "$folder/add-to-menu.sh" >/dev/null; fi
+  if [ "$file" = "$entry" ]; then (cd "$folder" && sh add-to-menu.sh >/dev/null); fi
   [ -f "$file" ] || fail "no entry at $file"
   report=$(desktop-file-validate "$file" 2>&1) || fail "invalid $file: $report"
   [ -z "$report" ] || fail "desktop-file-validate on $file: $report"
@@ -82,6 +92,6 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 ' bash "$entry" "$folder/$name" "$folder" "$work/app.pid"
 
 # Taken out again on request.
-"$folder/add-to-menu.sh" --remove >/dev/null
+(cd "$folder" && sh add-to-menu.sh --remove >/dev/null)
 [ ! -e "$entry" ] || fail "the entry is still there after --remove"
 echo "ok: $entry"
