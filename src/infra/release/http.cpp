@@ -72,6 +72,14 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// Tells a transfer's listener that it has ended, if it heard it begin, however perform() returns.
+struct EndNotice {
+  const Transfer& t;
+  ~EndNotice() {
+    if (t.started && t.progress->on_end) t.progress->on_end();
+  }
+};
+
 // curl calls this at least once a second, also while nothing arrives.
 int on_progress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
@@ -115,6 +123,7 @@ std::expected<std::size_t, std::string> perform(const std::string& url, std::siz
              .sink = &sink,
              .timeouts = &timeouts};
   char error[CURL_ERROR_SIZE] = {};
+  const EndNotice end_notice{t};
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
@@ -138,21 +147,17 @@ std::expected<std::size_t, std::string> perform(const std::string& url, std::siz
   if (!config::extra_ca_pem.empty()) curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
 
   const CURLcode code = curl_easy_perform(h);
-  auto outcome = [&]() -> std::expected<std::size_t, std::string> {
-    if (t.refused) return std::unexpected(std::string("the body could not be kept"));
-    if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
-      return std::unexpected("Maximum file size exceeded: the body is larger than "
-                             + std::to_string(max_body) + " bytes");
-    if (t.overdue)
-      return std::unexpected("Operation timed out: the transfer took longer than "
-                             + std::to_string(t.overdue->count()) + " s");
-    if (code != CURLE_OK)
-      return std::unexpected(std::string(error[0] != '\0' ? error : curl_easy_strerror(code)));
-    if (!t.started) start(t);  // an empty body
-    return t.received;
-  }();
-  if (t.started && progress.on_end) progress.on_end();
-  return outcome;
+  if (t.refused) return std::unexpected(std::string("the body could not be kept"));
+  if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
+    return std::unexpected("Maximum file size exceeded: the body is larger than "
+                           + std::to_string(max_body) + " bytes");
+  if (t.overdue)
+    return std::unexpected("Operation timed out: the transfer took longer than "
+                           + std::to_string(t.overdue->count()) + " s");
+  if (code != CURLE_OK)
+    return std::unexpected(std::string(error[0] != '\0' ? error : curl_easy_strerror(code)));
+  if (!t.started) start(t);  // an empty body
+  return t.received;
 }
 
 }  // namespace
