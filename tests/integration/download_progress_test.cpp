@@ -69,9 +69,6 @@ class DownloadProgressTest : public ::testing::Test {
 
   void SetUp() override {
     while (package.size() < 1'000'000) package += package;  // a few seconds at /paced/
-    fs::create_directories(bed.resources() / "samsung");
-    fs::copy_file(fs::path(ZELQ_TESTBED_SOURCE_DIR) / "fake-samsung/apps2samsung-cli-x64",
-                  bed.resources() / "samsung/apps2samsung-cli-x64");
   }
 
   // Both brands' feeds name `path` on the host, which serves the package there.
@@ -85,7 +82,7 @@ class DownloadProgressTest : public ::testing::Test {
   }
 
   // An install whose address is refused once the package is in hand: the download, then the
-  // first stage after it, and nothing of the television.
+  // first stage after it, and no tool is started.
   std::vector<TimedEvent> install(std::string_view brand) {
     const Json request =
         brand == "lg" ? Json{{"id", 1},
