@@ -20,6 +20,20 @@ endif()
 # the mark. Append to this list: the install rules and the mark both follow it.
 set(ZELQ_APP_FOLDER_FILES "")
 
+# Linux: a desktop entry and its icon beside the executable, and the script that puts them in
+# the user's menu pointed at this folder (README, "The desktop's menu").
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(_menu "${PROJECT_BINARY_DIR}/packaging")
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/linux/menu-entry.desktop.in"
+                 "${_menu}/${ZELQ_PACKAGE_NAME}.desktop" @ONLY)
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/linux/add-to-menu.sh" "${_menu}/add-to-menu.sh"
+                 @ONLY)
+  configure_file("${PROJECT_SOURCE_DIR}/config/icons/128x128@2x.png"
+                 "${_menu}/${ZELQ_PACKAGE_NAME}.png" COPYONLY)
+  list(APPEND ZELQ_APP_FOLDER_FILES "${_menu}/${ZELQ_PACKAGE_NAME}.desktop"
+       "${_menu}/${ZELQ_PACKAGE_NAME}.png" "${_menu}/add-to-menu.sh")
+endif()
+
 if(APPLE)
   set_target_properties(zelq-tv-install PROPERTIES
     MACOSX_BUNDLE ON

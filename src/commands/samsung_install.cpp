@@ -46,7 +46,9 @@ boost::asio::awaitable<Reply> samsung_install(Services services, std::string ip)
                            std::string(samsung_package_name)};
   const http::Client client = services.http_client();
   ShippedPackage in_place = [&] { return shipped_package(*shipped); };
-  auto package = co_await stage_package(client, update_feed::SAMSUNG_FEED, place, in_place);
+  http::ProgressListener download = services.download_events();
+  auto package = co_await stage_package(client, update_feed::SAMSUNG_FEED, place, in_place,
+                                        std::move(download));
   if (!package) co_return std::unexpected(std::move(package.error()));
 
   samsung::StageNameCallback on_stage = [&app](std::string_view stage) {

@@ -41,7 +41,9 @@ boost::asio::awaitable<Reply> start_install(Services services, std::string ip,
   const PackagePlace place{paths::private_temp_dir() / ("zelq-" + new_uuid_v4() + ".ipk")};
   const http::Client client = services.http_client();
   ShippedPackage shipped = [&] { return shipped_package(app, place); };
-  auto package = co_await stage_package(client, update_feed::WEBOS_FEED, place, shipped);
+  http::ProgressListener download = services.download_events();
+  auto package =
+      co_await stage_package(client, update_feed::WEBOS_FEED, place, shipped, std::move(download));
   if (!package) co_return std::unexpected(std::move(package.error()));
 
   auto tools = paths::webos_tools(app);

@@ -18,7 +18,7 @@ constexpr std::string_view to_string(InstallStage stage) {
 // Sent before the release feed is asked; not a stage of the pipeline itself.
 inline constexpr std::string_view downloading_stage = "Downloading";
 
-// The one event the backend sends to the page; its payload is a stage name.
+// The event that tells the page each stage an install enters; its payload is the stage name.
 inline constexpr std::string_view install_progress_event = "install-progress";
 
 }  // namespace zelq

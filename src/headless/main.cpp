@@ -3,8 +3,9 @@
 //   zelq-headless [--resources DIR]
 //
 // stdin: one request per line, {"id":ID,"cmd":"NAME","args":{...}} ("args" may be omitted).
-// stdout: one compact JSON object per line: {"event":"install-progress","payload":"STAGE"} for
-// every event in emission order, and {"id":ID,"ok":RESULT} or {"id":ID,"err":FAILURE} per
+// stdout: one compact JSON object per line: {"event":NAME,"payload":PAYLOAD} for every event in
+// emission order ("install-progress" with a stage name, "download-progress" with
+// {"received":N,"total":N or null}), and {"id":ID,"ok":RESULT} or {"id":ID,"err":FAILURE} per
 // request. Requests may overlap. At the end of input it waits for running commands and exits 0;
 // a failed write to stdout (its reader has gone) counts as the end of input.
 #include <condition_variable>

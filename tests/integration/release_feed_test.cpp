@@ -101,6 +101,45 @@ TEST_F(ReleaseFeedTest, AnnouncedLengthIsTheFinalResponses) {
   }
 }
 
+// The listener hears the body begin, every piece of it, and then its end once, whether the
+// transfer succeeded or was cut short; a transfer whose body never began is not heard at all.
+TEST_F(ReleaseFeedTest, ListenerHearsTheBodyAndItsEndOnce) {
+  host.put("/sized/pkg.ipk", package);
+  host.put("/unsized/pkg.ipk", package);
+  struct Case {
+    std::string path;
+    std::size_t cap;
+    bool succeeds;
+    bool heard;
+  };
+  const Case cases[] = {
+      {"/sized/pkg.ipk", http::package_cap, true, true},
+      {"/unsized/pkg.ipk", 100'000, false, true},  // too large, found out half-way
+      {"/status500/pkg.ipk", http::package_cap, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> heard;
+    std::size_t received = 0;
+    http::ProgressListener listener{
+        .on_start = [&](std::optional<std::size_t>) { heard.push_back("start"); },
+        .on_chunk =
+            [&](std::size_t n) {
+              received += n;
+              if (heard.back() != "chunk") heard.push_back("chunk");
+            },
+        .on_end = [&] { heard.push_back("end"); }};
+    auto body = run(client.get(host.url(c.path), c.cap, listener));
+    EXPECT_EQ(body.has_value(), c.succeeds) << c.path;
+    const std::vector<std::string> expected =
+        c.heard ? std::vector<std::string>{"start", "chunk", "end"} : std::vector<std::string>{};
+    EXPECT_EQ(heard, expected) << c.path;
+    if (c.succeeds) {
+      EXPECT_EQ(received, package.size()) << c.path;
+    }
+    EXPECT_LE(received, c.cap) << c.path;
+  }
+}
+
 TEST_F(ReleaseFeedTest, UpperCaseDigestAndRedirectsWithinHttpsAreFine) {
   std::string upper = digest(package);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -1,6 +1,7 @@
 // The text catalogue in Spanish and English, with identical structure, and its lookups.
 import { SHIPPED_VERSION } from './bridge';
 import { LG_DEVELOPER_SITE, SAMSUNG_ACCOUNT_SITE, SAMSUNG_DEV_MODE_CODE } from './product';
+import type { DownloadShown } from './wizard/logic';
 
 export type Lang = 'es' | 'en';
 
@@ -86,6 +87,11 @@ const es = {
     upToDate: 'Ya tienes la última versión.',
     offline: 'No se pudo consultar el servidor. Se usará la copia incluida en este programa.',
     working: 'No apagues la TV ni cierres esta ventana…',
+    download: {
+      label: 'Descarga',
+      percent: '{n} %',
+      received: '{n} MB descargados',
+    },
     stages: {
       Downloading: 'Descargando la última versión',
       Validating: 'Revisando tus datos',
@@ -273,6 +279,11 @@ const en: Catalogue = {
     upToDate: 'You already have the latest version.',
     offline: 'Could not reach the server. The copy included in this program will be used.',
     working: 'Do not turn off the TV or close this window…',
+    download: {
+      label: 'Download',
+      percent: '{n}%',
+      received: '{n} MB downloaded',
+    },
     stages: {
       Downloading: 'Downloading the latest version',
       Validating: 'Checking your details',
@@ -387,6 +398,16 @@ export function messageFor(texts: Catalogue, code: string): string {
 // `text` with its "{v}" replaced by `version`.
 export function fillVersion(text: string, version: string): string {
   return text.replace('{v}', () => version);
+}
+
+// How far a download is, in the page's language: "NN %", or the megabytes received (one decimal)
+// when the host announced no length.
+export function downloadText(texts: Catalogue, language: Lang, shown: DownloadShown): string {
+  if (shown.percent !== null) return texts.install.download.percent.replace('{n}', String(shown.percent));
+  const megabytes = new Intl.NumberFormat(language, { minimumFractionDigits: 1, maximumFractionDigits: 1 }).format(
+    Math.floor(shown.received / 100_000) / 10,
+  );
+  return texts.install.download.received.replace('{n}', megabytes);
 }
 
 // A version as the page shows it: the shipped package's in the page's language, others as they are.

@@ -74,6 +74,14 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// Tells a transfer's listener that it has ended, if it heard it begin, however perform() returns.
+struct EndNotice {
+  const Transfer& t;
+  ~EndNotice() {
+    if (t.started && t.progress->on_end) t.progress->on_end();
+  }
+};
+
 // curl calls this at least once a second, also while nothing arrives.
 int on_progress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
@@ -129,6 +137,7 @@ std::expected<std::size_t, std::string> perform(const std::string& url, std::siz
              .sink = &sink,
              .timeouts = &timeouts};
   char error[CURL_ERROR_SIZE] = {};
+  const EndNotice end_notice{t};
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);

@@ -40,10 +40,12 @@ inline constexpr std::size_t document_cap = 64 * 1024;
 inline constexpr std::size_t package_cap = std::size_t{1} << 30;
 
 // Told about a transfer as it goes, on the transfer's thread: its announced length (when the
-// server gave one) once before the first piece of body, then the size of every piece.
+// server gave one) once before the first piece of body, then the size of every piece, and, once
+// the body has begun, once more when the transfer ends, whatever its outcome.
 struct ProgressListener {
-  std::function<void(std::optional<std::size_t> length)> on_start;
-  std::function<void(std::size_t chunk)> on_chunk;
+  std::function<void(std::optional<std::size_t> length)> on_start = {};
+  std::function<void(std::size_t chunk)> on_chunk = {};
+  std::function<void()> on_end = {};
 };
 
 // Takes each piece of a body as it arrives, on the transfer's thread; false refuses it, which

@@ -43,7 +43,8 @@ result<StagedPackage> PackagePlace::create(std::string version, std::string sour
 boost::asio::awaitable<result<StagedPackage>> stage_package(const http::Client& client,
                                                             const update_feed::ReleaseFeed& feed,
                                                             PackagePlace place,
-                                                            ShippedPackage shipped) {
+                                                            ShippedPackage shipped,
+                                                            http::ProgressListener progress) {
   auto manifest = co_await update_feed::fetch_manifest_from(client, feed);
   if (!manifest) {
     if (manifest.error().unreachable()) co_return shipped();
@@ -57,8 +58,8 @@ boost::asio::awaitable<result<StagedPackage>> stage_package(const http::Client& 
     http::BodySink into_file = [target = &*staged, written](std::string_view piece) {
       return *written = target->write(piece);
     };
-    auto downloaded =
-        co_await update_feed::download_package(client, *manifest, std::move(into_file));
+    auto downloaded = co_await update_feed::download_package(
+        client, *manifest, std::move(into_file), std::move(progress));
     if (!*written || !staged->flush()) co_return std::unexpected(fail(FailureCode::E_WORKSPACE));
     if (downloaded) co_return staged;
     if (!downloaded.error().unreachable())

@@ -51,9 +51,12 @@ struct PackagePlace {
 // The shipped copy, when the release host cannot be reached; its own failures are its own.
 using ShippedPackage = std::function<result<StagedPackage>()>;
 
+// `progress` is told how the package's download goes (not the shipped copy's, which is read from
+// the local disk in a moment).
 boost::asio::awaitable<result<StagedPackage>> stage_package(const http::Client& client,
                                                             const update_feed::ReleaseFeed& feed,
                                                             PackagePlace place,
-                                                            ShippedPackage shipped);
+                                                            ShippedPackage shipped,
+                                                            http::ProgressListener progress = {});
 
 }  // namespace zelq

@@ -100,7 +100,8 @@ boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_manifest
 }
 
 boost::asio::awaitable<std::expected<void, FeedError>> download_package(
-    const http::Client& client, const ReleaseManifest& manifest, http::BodySink sink) {
+    const http::Client& client, const ReleaseManifest& manifest, http::BodySink sink,
+    http::ProgressListener progress) {
   // Hashed on the transfer's thread as the pieces pass; the hasher is read here only after the
   // transfer has ended.
   auto hasher = std::make_shared<crypto::Sha256>();
@@ -108,16 +109,18 @@ boost::asio::awaitable<std::expected<void, FeedError>> download_package(
     hasher->update(piece);
     return sink(piece);
   };
-  auto package = co_await client.get_to(manifest.url, http::package_cap, std::move(hashing));
+  auto package = co_await client.get_to(manifest.url, http::package_cap, std::move(hashing),
+                                        std::move(progress));
   if (!package) co_return std::unexpected(FeedError{Kind::Http, package.error()});
   co_return check_digest(hasher->finish(), manifest);
 }
 
 boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_latest_from(
-    const http::Client& client, const ReleaseFeed& feed, http::BodySink sink) {
+    const http::Client& client, const ReleaseFeed& feed, http::BodySink sink,
+    http::ProgressListener progress) {
   auto manifest = co_await fetch_manifest_from(client, feed);
   if (!manifest) co_return std::unexpected(manifest.error());
-  auto package = co_await download_package(client, *manifest, std::move(sink));
+  auto package = co_await download_package(client, *manifest, std::move(sink), std::move(progress));
   if (!package) co_return std::unexpected(package.error());
   co_return std::move(*manifest);
 }

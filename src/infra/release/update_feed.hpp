@@ -88,13 +88,15 @@ boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_manifest
 // The package of a verified manifest, handed to `sink` piece by piece while it is hashed, never
 // held whole. Success only when the SHA-256 of everything handed over is the manifest's: nothing
 // may use those pieces before (a mismatch is DigestMismatch). A piece the sink refuses ends the
-// download as Http; the caller knows why.
+// download as Http; the caller knows why. `progress` is told how the transfer goes.
 boost::asio::awaitable<std::expected<void, FeedError>> download_package(
-    const http::Client& client, const ReleaseManifest& manifest, http::BodySink sink);
+    const http::Client& client, const ReleaseManifest& manifest, http::BodySink sink,
+    http::ProgressListener progress = {});
 
 // fetch_manifest_from, then download_package of its package.
 boost::asio::awaitable<std::expected<ReleaseManifest, FeedError>> fetch_latest_from(
-    const http::Client& client, const ReleaseFeed& feed, http::BodySink sink);
+    const http::Client& client, const ReleaseFeed& feed, http::BodySink sink,
+    http::ProgressListener progress = {});
 
 // Success when `digest` is the manifest's "sha256" (letter case aside), else DigestMismatch.
 std::expected<void, FeedError> check_digest(const crypto::Sha256Digest& digest,

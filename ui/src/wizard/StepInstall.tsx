@@ -1,4 +1,5 @@
 import { type Catalogue, fillVersion, messageFor, versionText } from '../i18n';
+import { DownloadBar } from './DownloadBar';
 import { canProceed, stageMarks, stagesOf } from './logic';
 import type { Wizard } from './useWizard';
 
@@ -11,6 +12,13 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
   const marks = stageMarks(s.brand, s.stage);
   const installed = s.savedTv?.installed_version;
   const info = s.updateInfo;
+  // Shown while the package downloads, under its stage; a brand whose list has no such stage
+  // shows it above the list, named, as what happens first.
+  const download =
+    s.stage === 'Downloading' && s.download !== null ? (
+      <DownloadBar shown={s.download} t={t} language={s.language} />
+    ) : null;
+  const downloadInList = stagesOf(s.brand).includes('Downloading');
   return (
     <section>
       <h2>{t.install.title}</h2>
@@ -33,10 +41,17 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
       )}
       {s.busy && (
         <div class="progress" aria-live="polite">
+          {!downloadInList && download && (
+            <div class="download-alone">
+              {t.install.stages.Downloading}
+              {download}
+            </div>
+          )}
           <ul>
             {stagesOf(s.brand).map((name, i) => (
               <li key={name} class={marks[i] === 'todo' ? undefined : marks[i]}>
                 {markText[marks[i]]} {stageTexts[name]}
+                {name === 'Downloading' && download}
               </li>
             ))}
           </ul>

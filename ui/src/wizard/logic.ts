@@ -54,3 +54,43 @@ export function afterInstall(info: UpdateInfo | null, installed: string): Update
   if (info === null || !info.online || info.latest !== installed) return info;
   return { ...info, installed, update_available: false };
 }
+
+// How far the package download has come, as the install step shows it.
+export interface DownloadShown {
+  percent: number | null; // whole percent, 0 to 100; null until the host has announced a length
+  received: number; // bytes, shown when there is no percent
+}
+
+// The display after one `download-progress` payload ({received, total}, total null when the host
+// sent no length). It never goes back and never passes 100 %: a count that shrinks, or a download
+// that starts over from another source, holds the display where it was until it passes it; and
+// once a percent is shown, a count without a length leaves it standing. A payload that is no
+// such count is ignored.
+export function nextDownload(shown: DownloadShown | null, payload: unknown): DownloadShown | null {
+  const count = downloadCount(payload);
+  if (count === null) return shown;
+  const percent =
+    count.total === null ? null : count.total === 0 ? 100 : Math.min(100, Math.floor((count.received * 100) / count.total));
+  return {
+    percent: percent === null ? (shown?.percent ?? null) : Math.max(shown?.percent ?? 0, percent),
+    received: Math.max(shown?.received ?? 0, count.received),
+  };
+}
+
+function downloadCount(payload: unknown): { received: number; total: number | null } | null {
+  if (typeof payload !== 'object' || payload === null) return null;
+  const { received, total } = payload as Record<string, unknown>;
+  const isCount = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v >= 0;
+  if (!isCount(received)) return null;
+  if (total === null || total === undefined) return { received, total: null };
+  return isCount(total) ? { received, total } : null;
+}
+
+// What a screen reader is told: the display in steps of 10 % (or of 5 MB without a length), so
+// that it hears how far the download is without ten messages a second.
+export function downloadAnnounced(shown: DownloadShown): DownloadShown {
+  const step = 5_000_000;
+  return shown.percent !== null
+    ? { percent: Math.floor(shown.percent / 10) * 10, received: 0 }
+    : { percent: null, received: Math.floor(shown.received / step) * step };
+}

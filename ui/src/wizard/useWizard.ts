@@ -3,7 +3,16 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { type Failure, invoke, listen, type InstallOutcome, type SavedTv, type ScanResult, type UpdateInfo } from '../bridge';
 import { preferredLanguage, type Lang } from '../i18n';
-import { afterInstall, type Brand, scanFill, shouldAutoScan, type Step, stagesOf } from './logic';
+import {
+  afterInstall,
+  type Brand,
+  type DownloadShown,
+  nextDownload,
+  scanFill,
+  shouldAutoScan,
+  type Step,
+  stagesOf,
+} from './logic';
 
 export interface WizardState {
   language: Lang;
@@ -14,6 +23,7 @@ export interface WizardState {
   savedTv: SavedTv | null;
   updateInfo: UpdateInfo | null;
   stage: string | null;
+  download: DownloadShown | null; // how far the current install's package download is
   busy: boolean;
   failure: Failure | null;
   outcome: InstallOutcome | null;
@@ -33,6 +43,7 @@ export function initialState(language: Lang): WizardState {
     savedTv: null,
     updateInfo: null,
     stage: null,
+    download: null,
     busy: false,
     failure: null,
     outcome: null,
@@ -48,11 +59,15 @@ export function useWizard() {
     setState((prev) => ({ ...prev, ...(typeof patch === 'function' ? patch(prev) : patch) }));
   const alive = useRef(true);
 
-  // First display: the remembered television, and live stages for the wizard's whole life.
+  // First display: the remembered television, and live stages and download counts for the
+  // wizard's whole life.
   useEffect(() => {
     alive.current = true;
-    const unlisten = listen('install-progress', (payload) => {
+    const unlistenStages = listen('install-progress', (payload) => {
       if (alive.current) set({ stage: String(payload) });
+    });
+    const unlistenDownload = listen('download-progress', (payload) => {
+      if (alive.current) set((prev) => ({ download: nextDownload(prev.download, payload) }));
     });
     invoke('get_saved_tv').then(
       (tv) => {
@@ -66,7 +81,8 @@ export function useWizard() {
     );
     return () => {
       alive.current = false;
-      unlisten();
+      unlistenStages();
+      unlistenDownload();
     };
   }, []);
 
@@ -94,7 +110,7 @@ export function useWizard() {
 
   const actions = {
     chooseBrand: (brand: Brand) =>
-      set({ brand, failure: null, outcome: null, stage: null, updateInfo: null, step: 'prepare' }),
+      set({ brand, failure: null, outcome: null, stage: null, download: null, updateInfo: null, step: 'prepare' }),
     goTo: (step: Step) => set({ step }),
     setIp: (ipInput: string) => set({ ipInput }),
     setPass: (value: string) => set({ passInput: value.trim() }),
@@ -110,7 +126,7 @@ export function useWizard() {
     install: () => {
       const brand = s.brand;
       const ip = s.ipInput.trim();
-      set({ busy: true, failure: null, outcome: null, stage: stagesOf(brand)[0] });
+      set({ busy: true, failure: null, outcome: null, stage: stagesOf(brand)[0], download: null });
       const call =
         brand === 'samsung'
           ? invoke('samsung_install', { ip })

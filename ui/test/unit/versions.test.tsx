@@ -3,21 +3,10 @@ import { afterEach, describe, expect, it } from 'vitest';
 
 import { catalogue, type Lang } from '../../src/i18n';
 import { StepInstall } from '../../src/wizard/StepInstall';
-import { initialState, type Wizard, type WizardState } from '../../src/wizard/useWizard';
+import { initialState, type WizardState } from '../../src/wizard/useWizard';
+import { noActions as actions } from './noActions';
 
 const idle: WizardState = { ...initialState('es'), step: 'install', ipInput: '10.0.0.5' };
-const none = () => {};
-const actions: Wizard['actions'] = {
-  chooseBrand: none,
-  goTo: none,
-  setIp: none,
-  setPass: none,
-  toggleLanguage: none,
-  scan: none,
-  checkUpdate: none,
-  install: none,
-  installAgain: none,
-};
 
 // Where the install step shows a version: the state that shows it, and the element it is in.
 const places = {

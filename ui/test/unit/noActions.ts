@@ -1,0 +1,15 @@
+// The wizard's actions doing nothing, for drawing one step from a given state.
+import type { Wizard } from '../../src/wizard/useWizard';
+
+const none = () => {};
+export const noActions: Wizard['actions'] = {
+  chooseBrand: none,
+  goTo: none,
+  setIp: none,
+  setPass: none,
+  toggleLanguage: none,
+  scan: none,
+  checkUpdate: none,
+  install: none,
+  installAgain: none,
+};
