@@ -16,6 +16,8 @@ packages=(
   libboost1.81-dev nlohmann-json3-dev
   # the smoke test's server and throw-away CA
   nginx-light openssl
+  # the setup program; the tests that look at it and at the window's message under Wine
+  nsis xvfb xauth xdotool imagemagick
 )
 
 source "$(dirname "$0")/../lib/apt.sh"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the static Windows (x86_64-w64-mingw32) libraries that cmake/toolchains/mingw-w64.cmake
 # links: OpenSSL 3, curl (OpenSSL backend) and libarchive from Debian's source packages, GoogleTest
-# and GoogleMock from Debian's googletest, and links to Debian's Boost and nlohmann/json headers.
-# They go into ZELQ_WINDOWS_DEPS, default ${XDG_CACHE_HOME:-$HOME/.cache}/zelq-windows-deps,
-# outside the checkout.
+# and GoogleMock from Debian's googletest, and links to Debian's Boost and nlohmann/json headers;
+# then, with build-window-deps.sh, the WebView2 SDK and wxWidgets for the window, each with a
+# stamp of its own. They go into ZELQ_WINDOWS_DEPS, default
+# ${XDG_CACHE_HOME:-$HOME/.cache}/zelq-windows-deps, outside the checkout.
 #
 #   build-deps.sh          builds when what the folder was built from changed, else reuses it
 #   build-deps.sh --check  also runs the smoke test (scripts/windows/smoke) on a reused folder
@@ -92,6 +93,7 @@ if [ -f "$prefix/zelq-deps.stamp" ] && [ "$(cat "$prefix/zelq-deps.stamp")" = "$
     bash "$here/smoke/run-smoke.sh" "$prefix"
   fi
   echo "Windows libraries in $prefix are up to date ($(du -sh "$prefix" | cut -f1)); took $(elapsed)"
+  bash "$here/build-window-deps.sh" "$prefix"
   exit 0
 fi
 
@@ -248,6 +250,11 @@ rm -rf "$prefix.old"
 if [ -e "$prefix" ]; then mv "$prefix" "$prefix.old"; fi
 mkdir -p "$(dirname "$prefix")"
 mv "$dest" "$prefix"
+# The window's libraries have stamps of their own (build-window-deps.sh) and stay.
+for own in webview2 wxwidgets; do
+  if [ -d "$prefix.old/$own" ]; then mv "$prefix.old/$own" "$prefix/$own"; fi
+done
 rm -rf "$prefix.old" "$work"
 echo "Built the Windows libraries into $prefix ($(du -sh "$prefix" | cut -f1)) in $(elapsed):"
 sed 's/^/  /' "$prefix/versions.txt"
+bash "$here/build-window-deps.sh" "$prefix"

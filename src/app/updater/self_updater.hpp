@@ -52,7 +52,8 @@ class SelfUpdater {
   std::optional<UpdateOffer> m_offer;  // guarded by m_mutex
 };
 
-// Starts the installed program anew (detached), so that this one can end.
+// Starts the installed program anew (detached), so that this one can end. On Windows the setup
+// program starts the new version itself, and this starts nothing.
 std::expected<void, std::string> relaunch(const SelfUpdaterSettings& settings);
 
 // Puts a verified update package in place: Linux and macOS unpack the archive over the

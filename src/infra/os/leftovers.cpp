@@ -46,7 +46,7 @@ void sweep_leftovers(const fs::path& app_dir) {
     sweep(*sessions, [](std::string_view name) { return is_uuid_text(name); });
   sweep(paths::temp_dir(), [](std::string_view name) {
     return is_named(name, "zelq-", ".ipk") || is_named(name, "zelq-sam-", "")
-           || is_named(name, "zelq-update-", ".exe");  // a Windows update's installer, once run
+           || is_named(name, "zelq-update-", "");  // a Windows update's setup program, once run
   });
   if (!app_dir.empty()) {
     const std::string prefix = app_dir.filename().string() + ".update-";
