@@ -5,8 +5,9 @@
 # installs (one top-level folder, which the updater accepts).
 # macOS (its build machine): a bundle, the executable in Contents/MacOS and the resource folder's
 # contents in Contents/Resources (MACOSX_BUNDLE), shipped as .app.tar.gz for the updater.
-# Windows (its build machine): the folder layout of Linux, wrapped by an installer whose
-# passive mode the updater runs.
+# Windows (cross-built here): the folder layout of Linux with WebView2Loader.dll beside the
+# program, wrapped by the setup program of cmake/WindowsSetup.cmake, whose passive mode the
+# updater runs.
 if(NOT ZELQ_BUILD_APP)
   return()
 endif()
@@ -25,6 +26,12 @@ else()
   install(TARGETS zelq-tv-install RUNTIME DESTINATION .)
   if(ZELQ_ASSEMBLE_RESOURCES)
     install(DIRECTORY "${ZELQ_RESOURCES_DIR}" DESTINATION . USE_SOURCE_PERMISSIONS)
+  endif()
+endif()
+if(WIN32)
+  install(FILES "${ZELQ_WEBVIEW2_DIR}/x64/WebView2Loader.dll" DESTINATION .)
+  if(ZELQ_ASSEMBLE_RESOURCES)
+    include(WindowsSetup)
   endif()
 endif()
 
