@@ -195,7 +195,7 @@ ComPtr<Interface> handler(const IID& iid, F f) {
 // ---- The environment's options: the page's scheme ------------------------------------------
 
 // app://localhost/...: a scheme with an authority, so that the page has an origin of its own,
-// treated as secure (as https is), reachable from no other origin.
+// treated as secure (as https is), reachable from no origin but its own.
 class SchemeRegistration final
     : public ComObject<SchemeRegistration, ICoreWebView2CustomSchemeRegistration> {
  public:
@@ -212,9 +212,16 @@ class SchemeRegistration final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_TreatAsSecure(BOOL) override { return E_NOTIMPL; }
+  // The page's own origin, for its requests that carry an Origin header (its script module).
   HRESULT STDMETHODCALLTYPE GetAllowedOrigins(UINT32* count, LPWSTR** origins) override {
-    *count = 0;
-    *origins = nullptr;
+    auto** list = static_cast<LPWSTR*>(::CoTaskMemAlloc(sizeof(LPWSTR)));
+    if (list == nullptr) return E_OUTOFMEMORY;
+    if (const HRESULT hr = co_string(widen(config::page_origin), &list[0]); FAILED(hr)) {
+      ::CoTaskMemFree(list);
+      return hr;
+    }
+    *count = 1;
+    *origins = list;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetAllowedOrigins(UINT32, LPCWSTR*) override { return E_NOTIMPL; }
