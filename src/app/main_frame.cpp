@@ -31,20 +31,20 @@ MainFrame::MainFrame(const ShellOptions& options, const commands::Services& serv
 
   std::vector<std::string> scripts{std::string(bridge_script())};
   scripts.insert(scripts.end(), m_options.extra_scripts.begin(), m_options.extra_scripts.end());
-  m_view = make_page_view(
-      *this,
-      PageViewHandlers{
-          .may_navigate = [](std::string_view url) { return may_navigate(url); },
-          .new_window =
-              [](std::string_view url) {
-                if (opens_in_browser(url)) wxLaunchDefaultBrowser(wx_text(url));
-              },
-          .message =
-              [this](std::string_view page_url, std::string_view text) {
-                if (m_bridge) m_bridge->on_message(page_url, text);
-              },
-      },
-      std::move(scripts));
+  m_view =
+      make_page_view(*this,
+                     PageViewHandlers{
+                         .may_navigate = [](std::string_view url) { return may_navigate(url); },
+                         .new_window =
+                             [](std::string_view url) {
+                               if (opens_in_browser(url)) wxLaunchDefaultBrowser(wx_text(url));
+                             },
+                         .message =
+                             [this](std::string_view page_url, std::string_view text) {
+                               if (m_bridge) m_bridge->on_message(page_url, text);
+                             },
+                     },
+                     std::move(scripts));
 
   auto updater = std::make_shared<updater::SelfUpdater>(
       m_options.updater_settings.value_or(updater::default_settings()),

@@ -15,13 +15,12 @@
 // clang-format on
 
 #include <WebView2.h>
-#include <wrl/client.h>
-
 #include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <functional>
 #include <system_error>
+#include <wrl/client.h>
 
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
@@ -43,9 +42,9 @@ constexpr const wchar_t* target_browser_version = ZELQ_WEBVIEW2_TARGET_VERSION;
 
 // ---- The loader ----------------------------------------------------------------------------
 
-using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(
-    PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+using CreateEnvironment =
+    HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
+                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
 using BrowserVersion = HRESULT(STDAPICALLTYPE*)(PCWSTR, LPWSTR*);
 
 struct Loader {
@@ -175,7 +174,7 @@ class Handler<Interface, HRESULT (Interface::*)(Args...)> final
   Handler(const IID& iid, std::function<HRESULT(Args...)> f) : m_iid(iid), m_f(std::move(f)) {}
   void* find(REFIID iid) {
     return IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, m_iid) ? static_cast<Interface*>(this)
-                                                                    : nullptr;
+                                                                   : nullptr;
   }
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return m_f(args...); }
 
@@ -200,7 +199,8 @@ class SchemeRegistration final
     : public ComObject<SchemeRegistration, ICoreWebView2CustomSchemeRegistration> {
  public:
   void* find(REFIID iid) {
-    return IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2CustomSchemeRegistration)
+    return IsEqualIID(iid, IID_IUnknown)
+                   || IsEqualIID(iid, IID_ICoreWebView2CustomSchemeRegistration)
                ? static_cast<ICoreWebView2CustomSchemeRegistration*>(this)
                : nullptr;
   }
@@ -273,8 +273,8 @@ class EnvironmentOptions final
     *registrations = list;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(
-      UINT32, ICoreWebView2CustomSchemeRegistration**) override {
+  HRESULT STDMETHODCALLTYPE
+  SetCustomSchemeRegistrations(UINT32, ICoreWebView2CustomSchemeRegistration**) override {
     return E_NOTIMPL;
   }
 };
@@ -386,16 +386,14 @@ HRESULT on_controller(const std::weak_ptr<Core>& weak, HRESULT result,
       args->put_Cancel(TRUE);
     return S_OK;
   };
-  view.add_NavigationStarting(
-      handler<ICoreWebView2NavigationStartingEventHandler>(
-          IID_ICoreWebView2NavigationStartingEventHandler, navigating)
-          .Get(),
-      &token);
-  view.add_FrameNavigationStarting(
-      handler<ICoreWebView2NavigationStartingEventHandler>(
-          IID_ICoreWebView2NavigationStartingEventHandler, navigating)
-          .Get(),
-      &token);
+  view.add_NavigationStarting(handler<ICoreWebView2NavigationStartingEventHandler>(
+                                  IID_ICoreWebView2NavigationStartingEventHandler, navigating)
+                                  .Get(),
+                              &token);
+  view.add_FrameNavigationStarting(handler<ICoreWebView2NavigationStartingEventHandler>(
+                                       IID_ICoreWebView2NavigationStartingEventHandler, navigating)
+                                       .Get(),
+                                   &token);
   view.add_NewWindowRequested(
       handler<ICoreWebView2NewWindowRequestedEventHandler>(
           IID_ICoreWebView2NewWindowRequestedEventHandler,
@@ -472,7 +470,8 @@ class EdgePageView final : public PageView {
       event.Skip();
     });
     m_core->host->Bind(wxEVT_SET_FOCUS, [core = m_core.get()](wxFocusEvent& event) {
-      if (core->controller) core->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+      if (core->controller)
+        core->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
       event.Skip();
     });
     const Loader* l = loader();

@@ -151,8 +151,8 @@ TEST_F(WindowsRelease, TheRealSetupProgramInstallsTheUpdateAndStartsIt) {
     EXPECT_TRUE(test::ends_within(pid, 20s));
   }
   // Silently uninstalled again, in place (_?=), so that it is done when it returns.
-  const auto removed = test::run_child((folder / "uninstall.exe").string(),
-                                       {"/S", "_?=" + folder.string()}, "", {});
+  const auto removed =
+      test::run_child((folder / "uninstall.exe").string(), {"/S", "_?=" + folder.string()}, "", {});
   EXPECT_EQ(removed.exit_code, 0);
   std::error_code ignored;
   fs::remove(folder / "uninstall.exe", ignored);

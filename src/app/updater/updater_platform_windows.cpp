@@ -47,8 +47,8 @@ class HeldFile {
   // Whether the file holds exactly `expected`.
   bool holds(std::string_view expected) const {
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(m_handle, &size) || static_cast<std::uint64_t>(size.QuadPart)
-                                                  != static_cast<std::uint64_t>(expected.size()))
+    if (!::GetFileSizeEx(m_handle, &size)
+        || static_cast<std::uint64_t>(size.QuadPart) != static_cast<std::uint64_t>(expected.size()))
       return false;
     std::string chunk(1 << 20, '\0');
     std::size_t at = 0;
