@@ -30,10 +30,7 @@ jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 triple=x86_64-w64-mingw32
 toolchain="$repo/cmake/toolchains/mingw-w64.cmake"
 
-elapsed() {
-  local s=$(($(date +%s) - started))
-  printf '%dm%02ds' $((s / 60)) $((s % 60))
-}
+source "$here/deps-lib.sh"
 
 bash "$here/apt-packages.sh"
 # Some of the libraries' configure checks run test programs, through Wine.
@@ -72,11 +69,6 @@ gtest_options=(-DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
   # gtest uses Windows' own threads on MinGW; this only spares its users a Threads dependency
   -Dgtest_disable_pthreads=ON)
 
-installed() { dpkg-query -W -f='${Version}' "$1"; }
-# Source versions the archive offers, newest first. The newest is not always downloadable (a
-# mirror may list a security upload before it carries its files), so every one is a candidate.
-offered() { apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -u -r -V | xargs; }
-
 stamp=$(
   echo "recipe $recipe"
   echo "compiler $(installed g++-mingw-w64-x86-64-posix) / mingw-w64 $(installed mingw-w64-x86-64-dev)"
@@ -104,35 +96,6 @@ stage="$work/stage"  # DESTDIR: files land in $stage$prefix, with $prefix writte
 dest="$stage$prefix"
 src="$work/src"
 mkdir -p "$dest" "$src"
-
-# Runs a command with its output in a log; on failure shows the end of the log and stops.
-quietly() {
-  local log="$work/$1.log"
-  shift
-  if ! "$@" >>"$log" 2>&1; then
-    echo "Failed: $*" >&2
-    tail -n 60 "$log" >&2
-    exit 1
-  fi
-}
-
-# Fetches and unpacks (with Debian's patches) the newest source of $1 that can be downloaded;
-# sets source_dir and source_version.
-fetch_source() {
-  local name=$1 v up
-  for v in $(offered "$name"); do
-    if (cd "$src" && apt-get source -qq "$name=$v" >>"$work/fetch-$name.log" 2>&1); then
-      up=${v#*:}
-      source_dir="$src/$name-${up%-*}"
-      source_version=$v
-      return 0
-    fi
-    echo "  $name $v is listed by the archive but cannot be downloaded; trying the one before" >&2
-  done
-  echo "No source of $name could be downloaded:" >&2
-  cat "$work/fetch-$name.log" >&2
-  exit 1
-}
 
 cmake_project() {
   local name=$1 dir=$2

@@ -23,11 +23,7 @@ if ! command -v dotnet >/dev/null; then
   exit 0
 fi
 
-elapsed() {
-  local s=$(($(date +%s) - started))
-  printf '%dm%02ds' $((s / 60)) $((s % 60))
-}
-installed() { dpkg-query -W -f='${Version}' "$1"; }
+source "$here/deps-lib.sh"
 
 # The SDK: this version, and the SHA-512 (Base64, as NuGet writes it) of its package.
 sdk_version=1.0.2903.40
@@ -47,17 +43,6 @@ wx_options=(-DwxBUILD_SHARED=OFF -DwxBUILD_SAMPLES=OFF -DwxBUILD_TESTS=OFF -DwxB
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# Runs a command with its output in a log; on failure shows the end of the log and stops.
-quietly() {
-  local log="$work/$1.log"
-  shift
-  if ! "$@" >>"$log" 2>&1; then
-    echo "Failed: $*" >&2
-    tail -n 60 "$log" >&2
-    exit 1
-  fi
-}
 
 # Whether DIR holds what STAMP says.
 up_to_date() { [ -f "$1/zelq.stamp" ] && [ "$(cat "$1/zelq.stamp")" = "$2" ]; }
@@ -112,7 +97,6 @@ EOF
 fi
 
 # ---- wxWidgets -----------------------------------------------------------------------------
-offered() { apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -u -r -V | xargs; }
 wx_dir="$prefix/wxwidgets"
 wx_stamp=$(
   echo "compiler $(installed g++-mingw-w64-x86-64-posix) / mingw-w64 $(installed mingw-w64-x86-64-dev)"
@@ -126,21 +110,9 @@ if up_to_date "$wx_dir" "$wx_stamp"; then
 fi
 
 echo "Building wxWidgets for Windows into $wx_dir with $jobs jobs (about 12 minutes on 2 cores)"
-mkdir -p "$work/src"
-source_dir=
-for v in $(offered wxwidgets3.2); do
-  if (cd "$work/src" && apt-get source -qq "wxwidgets3.2=$v" >>"$work/fetch.log" 2>&1); then
-    up=${v#*:}
-    source_dir="$work/src/wxwidgets3.2-${up%-*}"
-    break
-  fi
-  echo "  wxwidgets3.2 $v is listed by the archive but cannot be downloaded; trying the one before" >&2
-done
-if [ -z "$source_dir" ]; then
-  echo "No source of wxwidgets3.2 could be downloaded:" >&2
-  cat "$work/fetch.log" >&2
-  exit 1
-fi
+src="$work/src"
+mkdir -p "$src"
+fetch_source wxwidgets3.2
 
 # Only the MinGW sysroot is searched (for zlib): nothing of the build machine's own.
 cat >"$work/toolchain.cmake" <<EOF
