@@ -10,10 +10,11 @@
 #   setup_test.sh missing-runtime STATE SETUP SHOTS
 #   setup_test.sh passive-update STATE SETUP SHOTS
 #   setup_test.sh pages STATE SETUP SHOTS      the interactive pages, photographed
-# SHOTS: the folder for the screenshots. Exit 77: skipped (no display).
+# SHOTS: the folder for the screenshots; each case also takes WINDOW_TEXT, the path of
+# helpers/window_text.cpp's program, which reads what a window says. Exit 77: skipped (no display).
 set -euo pipefail
 command=$1 state=$2
-setup=${3:-} shots=${4:-}
+setup=${3:-} shots=${4:-} window_text=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 export ZELQ_WINEPREFIX="$state/prefix"
 source "$here/../../scripts/windows/wine-env.sh"
@@ -163,6 +164,12 @@ case $command in
       window=$(find_window "$product")
       sleep 1  # drawn
       shot "$name"
+      wine "$window_text" "$product" >"$state/text-$name" 2>/dev/null || true
+      if [ "$lang" = es_ES.UTF-8 ]; then phrase="necesita Microsoft Edge WebView2 Runtime"
+      else phrase="needs the Microsoft Edge WebView2 Runtime"; fi
+      check "the message names what to install, in the system's language ($lang)" \
+        grep -q "$phrase" "$state/text-$name"
+      check "and where to get it" grep -q "go.microsoft.com/fwlink/p/?LinkId=2124703" "$state/text-$name"
       check "the program waits for its message to be read" program_running
       press "$window" Return
       check "it exits with 0 once the message is closed ($lang)" [ "$(exit_status "$name")" = 0 ]
