@@ -51,4 +51,5 @@ check "and started there" grep -q com.zelq.iptvplayer "$state/tv/launched.log"
 sessions="$state/home/ZELQ TV INSTALL/Sessions"
 check "no session folder left" [ -z "$(ls -A "$sessions" 2>/dev/null)" ]
 check "no temporary file left" [ -z "$(ls -A "$state/tmp")" ]
-check "no tool left running" ! pgrep -f "resources.runtime.node" >/dev/null
+no_tool_running() { ! pgrep -f "resources.runtime.node" >/dev/null; }
+check "no tool left running" no_tool_running

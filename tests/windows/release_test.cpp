@@ -150,14 +150,10 @@ TEST_F(WindowsRelease, TheRealSetupProgramInstallsTheUpdateAndStartsIt) {
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(test::ends_within(pid, 20s));
   }
-  // Silently uninstalled again, in place (_?=), so that it is done when it returns.
-  const auto removed =
-      test::run_child((folder / "uninstall.exe").string(), {"/S", "_?=" + folder.string()}, "", {});
+  // Silently uninstalled again; the uninstaller runs on from a copy of itself.
+  const auto removed = test::run_child((folder / "uninstall.exe").string(), {"/S"}, "", {});
   EXPECT_EQ(removed.exit_code, 0);
-  std::error_code ignored;
-  fs::remove(folder / "uninstall.exe", ignored);
-  fs::remove(folder, ignored);
-  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(test::eventually([&] { return !fs::exists(folder); }, 60s)) << "not uninstalled";
 #endif
 }
 

@@ -35,6 +35,7 @@ check() {  # DESCRIPTION COMMAND...
   shift
   if "$@"; then echo "ok: $what"; else fail "$what"; fi
 }
+not() { ! "$@"; }
 wait_for() {  # SECONDS COMMAND...: until COMMAND succeeds
   local deadline=$((SECONDS + $1))
   shift
@@ -74,17 +75,22 @@ registry_value() {  # NAME: its data in the uninstaller entry, or nothing
 }
 program_running() { pgrep -f "$program" >/dev/null; }
 
+# Windows programs run here write to a log, never to the test's own output: what they start
+# (the program, from the setup program) would keep that open, and ctest waiting.
 install_silently() {
-  wine "$setup" /S || fail "the silent install exited with $?"
+  wine "$setup" /S </dev/null >>"$state/wine.log" 2>&1 || fail "the silent install exited with $?"
   wait_for 30 test -f "$install_dir/uninstall.exe" || fail "nothing installed"
 }
-# Uninstalls silently, in place (_?=), so that it is done when it returns.
+# The uninstaller runs on from a copy of itself in the temporary folder; done when it has removed
+# itself.
 uninstall_silently() {
-  wine "$install_dir/uninstall.exe" /S "_?=$(winepath -w "$install_dir")" ||
+  wine "$install_dir/uninstall.exe" /S </dev/null >>"$state/wine.log" 2>&1 ||
     fail "the uninstaller exited with $?"
-  rm -f "$install_dir/uninstall.exe"
-  rmdir "$install_dir" 2>/dev/null || true
+  wait_for 60 test ! -e "$install_dir/uninstall.exe" || fail "the uninstaller did not finish"
 }
+# Whatever a failed case left running goes with the case.
+trap 'status=$?; if [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && [ -d "${WINEPREFIX:-}" ]; then
+        wineserver -k 2>/dev/null || true; fi' EXIT
 
 # Starts the installed program in the background; its exit status goes to STATE/exit-NAME.
 start_program() {  # NAME [LANG]
@@ -136,7 +142,7 @@ case $command in
     check "registered: its uninstaller" \
       [ "$(registry_value UninstallString)" = "\"$(winepath -w "$install_dir")\\uninstall.exe\"" ]
     check "nothing of the machine's" \
-      ! wine reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product" \
+      not wine reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product" \
       >/dev/null 2>&1
 
     # What the user made: a note of theirs beside the program, the remembered television.
@@ -187,16 +193,17 @@ case $command in
     find_window "$product" >/dev/null
     echo "changed" >>"$install_dir/resources/payload/manifest.json"
     echo "old" >"$install_dir/resources/runtime/left-by-an-older-version.js"
-    wine "$setup" /PASSIVE || fail "the passive install exited with $?"
+    wine "$setup" /PASSIVE </dev/null >>"$state/wine.log" 2>&1 ||
+      fail "the passive install exited with $?"
     check "the running program was closed, and ended with 0" [ "$(exit_status old)" = 0 ]
-    check "the changed file is replaced" ! grep -q changed "$install_dir/resources/payload/manifest.json"
+    check "the changed file is replaced" not grep -q changed "$install_dir/resources/payload/manifest.json"
     check "what is no longer shipped is gone" \
       test ! -e "$install_dir/resources/runtime/left-by-an-older-version.js"
     window=$(find_window "$product")
     check "the setup program started the new version" program_running
     shot passive-update-started
     press "$window" Return
-    wait_for 30 eval '! program_running' || fail "the new version did not end"
+    wait_for 30 not program_running || fail "the new version did not end"
     uninstall_silently
     ;;
 
@@ -228,7 +235,7 @@ case $command in
     window=$(find_window "$product")
     check "the finish page started the program" program_running
     press "$window" Return
-    wait_for 30 eval '! program_running' || fail "the program did not end"
+    wait_for 30 not program_running || fail "the program did not end"
     uninstall_silently
     ;;
 
