@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures, builds and tests the Windows preset under Wine and Xvfb. As root, the tests run in a
+# Configures, builds and tests the Windows preset under Wine and Xvfb; arguments go to ctest
+# (test.sh -R setup). As root, the tests run in a
 # network namespace of their own whose loopback also carries 10.77.0.1 and 10.77.0.2, the private
 # addresses the LG installs need for their "television" (the Linux suites make such namespaces
 # themselves; here Wine's server must live in it, so it is started there and stopped after).
@@ -19,7 +20,7 @@ cmake --build --preset windows
 # display of the run's own.
 display=(xvfb-run -a -s "-screen 0 1280x800x24")
 if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null; then
-  exec "${display[@]}" ctest --preset windows
+  exec "${display[@]}" ctest --preset windows "$@"
 fi
 # A wineserver outside the namespace would create the tests' sockets outside it. The namespace
 # has a name, ZELQ_WINDOWS_NETNS, so that a test can start the simulated LG television in it
@@ -33,6 +34,6 @@ ip -n "$ZELQ_WINDOWS_NETNS" link set lo up
 ip -n "$ZELQ_WINDOWS_NETNS" addr add 10.77.0.1/32 dev lo
 ip -n "$ZELQ_WINDOWS_NETNS" addr add 10.77.0.2/32 dev lo
 status=0
-ip netns exec "$ZELQ_WINDOWS_NETNS" "${display[@]}" ctest --preset windows || status=$?
+ip netns exec "$ZELQ_WINDOWS_NETNS" "${display[@]}" ctest --preset windows "$@" || status=$?
 wineserver -k 2>/dev/null || true
 exit "$status"

@@ -56,7 +56,6 @@ find_window() {
   done
   echo "$id"
 }
-count_windows() { windows_titled "$1" | wc -l; }
 # Gives WINDOW the keyboard and types KEYS (Wine takes no synthetic events, only XTEST's).
 press() {
   local window=$1
@@ -220,13 +219,15 @@ case $command in
     sleep 1
     shot setup-welcome
     press "$window" Return
-    # The message about WebView2 Runtime has the setup program's title too.
-    wait_for 60 eval '[ "$(count_windows "$product Setup")" -ge 2 ]' ||
-      fail "no message about WebView2 Runtime"
+    # The message about WebView2 Runtime: another window with the setup program's title.
+    message=""
+    other_setup_window() { message=$(windows_titled "$product Setup" | grep -vx "$window" | tail -n 1); [ -n "$message" ]; }
+    wait_for 60 other_setup_window || fail "no message about WebView2 Runtime"
     sleep 1
     shot setup-webview2-missing
-    press "$(windows_titled "$product Setup" | tail -n 1)" n  # No: no browser here
-    wait_for 30 eval '[ "$(count_windows "$product Setup")" -eq 1 ]' || fail "the message stayed"
+    wine "$window_text" "$product Setup" >"$state/text-setup" 2>/dev/null || true
+    press "$message" n  # No: no browser here
+    wait_for 30 not other_setup_window || fail "the message stayed"
     sleep 1
     shot setup-finish
     # Finish, with "Run ZELQ TV INSTALL" ticked: the program starts and shows its message.
