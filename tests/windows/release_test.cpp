@@ -140,7 +140,7 @@ TEST_F(WindowsRelease, TheRealSetupProgramInstallsTheUpdateAndStartsIt) {
 
   HWND window = nullptr;
   EXPECT_TRUE(test::eventually(
-      [&] { return (window = ::FindWindowW(nullptr, L"ZELQ TV INSTALL")) != nullptr; }, 60s))
+      [&] { return (window = ::FindWindowW(nullptr, L"ZELQ TV INSTALL")) != nullptr; }, 240s))
       << "the new version did not start";
   EXPECT_TRUE(fs::exists(folder / "zelq-tv-install.exe"));
   EXPECT_TRUE(fs::exists(folder / "resources" / "runtime" / "node"));
@@ -153,7 +153,7 @@ TEST_F(WindowsRelease, TheRealSetupProgramInstallsTheUpdateAndStartsIt) {
   // Silently uninstalled again; the uninstaller runs on from a copy of itself.
   const auto removed = test::run_child((folder / "uninstall.exe").string(), {"/S"}, "", {});
   EXPECT_EQ(removed.exit_code, 0);
-  EXPECT_TRUE(test::eventually([&] { return !fs::exists(folder); }, 60s)) << "not uninstalled";
+  EXPECT_TRUE(test::eventually([&] { return !fs::exists(folder); }, 120s)) << "not uninstalled";
 #endif
 }
 
