@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/windows/wine-env.sh
+# Before the build: it lists the tests by running them under Wine, with a short time limit.
+zelq_wine_ready
 
 if ! command -v dotnet >/dev/null; then
   echo "No .NET SDK (dotnet; Debian does not package it): the WebView2 SDK cannot be restored, so"
