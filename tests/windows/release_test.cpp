@@ -41,6 +41,23 @@ std::string release_url(int port_offset, std::string_view path) {
   return "https://127.0.0.1:" + std::to_string(port + port_offset) + std::string(path);
 }
 
+// What a test installs with the real setup program in this user's profile; gone with the object
+// however the test ends, so that the next run starts from nothing.
+struct Installation {
+  fs::path folder;
+
+  // Silently, started as the Settings app would: the uninstaller runs on from a copy of itself.
+  int uninstall() const {
+    return test::run_unconfined(L"\"" + (folder / "uninstall.exe").wstring() + L"\" /S", 60s);
+  }
+  ~Installation() {
+    if (fs::exists(folder / "uninstall.exe")) uninstall();
+    test::eventually([&] { return !fs::exists(folder / "uninstall.exe"); }, 60s);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+};
+
 class WindowsRelease : public ::testing::Test {
  protected:
   test::TempDir home;
@@ -134,6 +151,7 @@ TEST_F(WindowsRelease, TheRealSetupProgramInstallsTheUpdateAndStartsIt) {
     GTEST_SKIP() << "no X display: scripts/windows/test.sh runs this under Xvfb";
   const fs::path folder = local_app_data() / "Programs" / "ZELQ TV INSTALL";
   ASSERT_FALSE(fs::exists(folder)) << "a setup test left an installation behind";
+  const Installation installation{folder};
   auto u = updater("setup.json");
   const auto installed = test::run_to_end(u.download_and_install([](const Json&) {}));
   ASSERT_TRUE(installed) << installed.error();
@@ -150,10 +168,9 @@ TEST_F(WindowsRelease, TheRealSetupProgramInstallsTheUpdateAndStartsIt) {
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(test::ends_within(pid, 20s));
   }
-  // Silently uninstalled again; the uninstaller runs on from a copy of itself.
-  const auto removed = test::run_child((folder / "uninstall.exe").string(), {"/S"}, "", {});
-  EXPECT_EQ(removed.exit_code, 0);
-  EXPECT_TRUE(test::eventually([&] { return !fs::exists(folder); }, 120s)) << "not uninstalled";
+  // Uninstalled again, and completely.
+  EXPECT_EQ(installation.uninstall(), 0);
+  EXPECT_TRUE(test::eventually([&] { return !fs::exists(folder); }, 60s)) << "not uninstalled";
 #endif
 }
 
