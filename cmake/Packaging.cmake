@@ -10,8 +10,9 @@
 # macOS (its build machine): a bundle, the executable in Contents/MacOS and the resource folder's
 # contents in Contents/Resources (MACOSX_BUNDLE), shipped as .app.tar.gz for the updater. The
 # bundle is the unit: its identifier (ZELQ_BUNDLE_ID) is its mark.
-# Windows (its build machine): the executable with resources/ beside it, wrapped by an installer
-# whose passive mode the updater runs. The installer decides what an update replaces; no mark.
+# Windows (cross-built here): the executable with resources/ and WebView2Loader.dll beside it,
+# wrapped by the setup program of cmake/WindowsSetup.cmake, whose passive mode the updater runs.
+# The setup program decides what an update replaces; no mark.
 if(NOT ZELQ_BUILD_APP)
   return()
 endif()
@@ -70,6 +71,12 @@ else()
   set(_mark "${PROJECT_BINARY_DIR}/app-folder/${ZELQ_APP_FOLDER_MARK}")
   file(GENERATE OUTPUT "${_mark}" CONTENT "${_mark_text}\n")
   install(FILES "${_mark}" DESTINATION "${_app_folder}")
+endif()
+if(WIN32)
+  install(FILES "${ZELQ_WEBVIEW2_DIR}/x64/WebView2Loader.dll" DESTINATION .)
+  if(ZELQ_ASSEMBLE_RESOURCES)
+    include(WindowsSetup)
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME "${ZELQ_PACKAGE_NAME}")

@@ -56,7 +56,8 @@ if(NOT EXISTS "${ZELQ_WINDOWS_DEPS}/include")
   message(WARNING "No Windows libraries in ${ZELQ_WINDOWS_DEPS}: run scripts/windows/build-deps.sh")
 endif()
 
-set(CMAKE_FIND_ROOT_PATH "${ZELQ_WINDOWS_DEPS}" /usr/${_zelq_triple})
+# wxwidgets/: the window's static wxWidgets (find_package(wxWidgets CONFIG)), when it was built.
+set(CMAKE_FIND_ROOT_PATH "${ZELQ_WINDOWS_DEPS}" "${ZELQ_WINDOWS_DEPS}/wxwidgets" /usr/${_zelq_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

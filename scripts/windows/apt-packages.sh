@@ -16,6 +16,9 @@ packages=(
   libboost1.81-dev nlohmann-json3-dev
   # the smoke test's server and throw-away CA
   nginx-light openssl
+  # the setup program; the tests that look at it and at the window's message under Wine, which
+  # takes the language from the C library's locale (es_ES.UTF-8 made below)
+  nsis xvfb xauth xdotool imagemagick locales
 )
 
 source "$(dirname "$0")/../lib/apt.sh"
@@ -45,4 +48,9 @@ if $need_update || [ "${#missing[@]}" -gt 0 ]; then
 fi
 if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if ! locale -a 2>/dev/null | grep -qix 'es_ES.utf8'; then
+  "${sudo_cmd[@]}" sed -i 's/^# *\(es_ES.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  "${sudo_cmd[@]}" locale-gen >/dev/null
 fi

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the static Windows (x86_64-w64-mingw32) libraries that cmake/toolchains/mingw-w64.cmake
 # links: OpenSSL 3, curl (OpenSSL backend) and libarchive from Debian's source packages, GoogleTest
-# and GoogleMock from Debian's googletest, and links to Debian's Boost and nlohmann/json headers.
-# They go into ZELQ_WINDOWS_DEPS, default ${XDG_CACHE_HOME:-$HOME/.cache}/zelq-windows-deps,
-# outside the checkout.
+# and GoogleMock from Debian's googletest, and links to Debian's Boost and nlohmann/json headers;
+# then, with build-window-deps.sh, the WebView2 SDK and wxWidgets for the window, each with a
+# stamp of its own. They go into ZELQ_WINDOWS_DEPS, default
+# ${XDG_CACHE_HOME:-$HOME/.cache}/zelq-windows-deps, outside the checkout.
 #
 #   build-deps.sh          builds when what the folder was built from changed, else reuses it
 #   build-deps.sh --check  also runs the smoke test (scripts/windows/smoke) on a reused folder
@@ -29,10 +30,7 @@ jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 triple=x86_64-w64-mingw32
 toolchain="$repo/cmake/toolchains/mingw-w64.cmake"
 
-elapsed() {
-  local s=$(($(date +%s) - started))
-  printf '%dm%02ds' $((s / 60)) $((s % 60))
-}
+source "$here/deps-lib.sh"
 
 bash "$here/apt-packages.sh"
 # Some of the libraries' configure checks run test programs, through Wine.
@@ -71,11 +69,6 @@ gtest_options=(-DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
   # gtest uses Windows' own threads on MinGW; this only spares its users a Threads dependency
   -Dgtest_disable_pthreads=ON)
 
-installed() { dpkg-query -W -f='${Version}' "$1"; }
-# Source versions the archive offers, newest first. The newest is not always downloadable (a
-# mirror may list a security upload before it carries its files), so every one is a candidate.
-offered() { apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -u -r -V | xargs; }
-
 stamp=$(
   echo "recipe $recipe"
   echo "compiler $(installed g++-mingw-w64-x86-64-posix) / mingw-w64 $(installed mingw-w64-x86-64-dev)"
@@ -92,6 +85,7 @@ if [ -f "$prefix/zelq-deps.stamp" ] && [ "$(cat "$prefix/zelq-deps.stamp")" = "$
     bash "$here/smoke/run-smoke.sh" "$prefix"
   fi
   echo "Windows libraries in $prefix are up to date ($(du -sh "$prefix" | cut -f1)); took $(elapsed)"
+  bash "$here/build-window-deps.sh" "$prefix"
   exit 0
 fi
 
@@ -102,35 +96,6 @@ stage="$work/stage"  # DESTDIR: files land in $stage$prefix, with $prefix writte
 dest="$stage$prefix"
 src="$work/src"
 mkdir -p "$dest" "$src"
-
-# Runs a command with its output in a log; on failure shows the end of the log and stops.
-quietly() {
-  local log="$work/$1.log"
-  shift
-  if ! "$@" >>"$log" 2>&1; then
-    echo "Failed: $*" >&2
-    tail -n 60 "$log" >&2
-    exit 1
-  fi
-}
-
-# Fetches and unpacks (with Debian's patches) the newest source of $1 that can be downloaded;
-# sets source_dir and source_version.
-fetch_source() {
-  local name=$1 v up
-  for v in $(offered "$name"); do
-    if (cd "$src" && apt-get source -qq "$name=$v" >>"$work/fetch-$name.log" 2>&1); then
-      up=${v#*:}
-      source_dir="$src/$name-${up%-*}"
-      source_version=$v
-      return 0
-    fi
-    echo "  $name $v is listed by the archive but cannot be downloaded; trying the one before" >&2
-  done
-  echo "No source of $name could be downloaded:" >&2
-  cat "$work/fetch-$name.log" >&2
-  exit 1
-}
 
 cmake_project() {
   local name=$1 dir=$2
@@ -248,6 +213,11 @@ rm -rf "$prefix.old"
 if [ -e "$prefix" ]; then mv "$prefix" "$prefix.old"; fi
 mkdir -p "$(dirname "$prefix")"
 mv "$dest" "$prefix"
+# The window's libraries have stamps of their own (build-window-deps.sh) and stay.
+for own in webview2 wxwidgets; do
+  if [ -d "$prefix.old/$own" ]; then mv "$prefix.old/$own" "$prefix/$own"; fi
+done
 rm -rf "$prefix.old" "$work"
 echo "Built the Windows libraries into $prefix ($(du -sh "$prefix" | cut -f1)) in $(elapsed):"
 sed 's/^/  /' "$prefix/versions.txt"
+bash "$here/build-window-deps.sh" "$prefix"

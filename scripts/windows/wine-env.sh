@@ -9,7 +9,9 @@
 export WINEPREFIX="${ZELQ_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/zelq-windows-wine}"
 export WINEARCH=win64
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko; and no menu entries or file associations on the Linux desktop for what the
+# tests install (the setup program's shortcuts).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Makes the prefix if it is not there yet, and starts the persistent wineserver if none runs.
 # Safe to call from parallel test runs: the first caller does the work, the others wait for it.
@@ -18,18 +20,22 @@ zelq_wine_ready() {
   (
     flock 9
     local started log="$WINEPREFIX.log" server=0
-    if [ ! -f "$WINEPREFIX/.zelq-ready" ]; then
+    # The marker names the prefix's recipe: a prefix of an older one is made anew.
+    if [ ! -f "$WINEPREFIX/.zelq-ready-2" ]; then
       started=$(date +%s%N)
       rm -rf "$WINEPREFIX"
       # No display for wineboot: it would open its "updating the configuration" window.
       # Without 32-bit Wine it reports that syswow64\rundll32.exe cannot start; that is harmless.
       if ! DISPLAY= WAYLAND_DISPLAY= wineboot --init >"$log" 2>&1 9>&- ||
+        ! wineserver -w >>"$log" 2>&1 ||
+        # Windows 10, not Wine's default of 7: Node refuses to start on anything before 8.1.
+        ! DISPLAY= wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >>"$log" 2>&1 9>&- ||
         ! wineserver -w >>"$log" 2>&1; then
         echo "Could not make the Wine prefix $WINEPREFIX:" >&2
         cat "$log" >&2
         return 1
       fi
-      touch "$WINEPREFIX/.zelq-ready"
+      touch "$WINEPREFIX/.zelq-ready-2"
       echo "Made the Wine prefix $WINEPREFIX in $((($(date +%s%N) - started) / 1000000)) ms" >&2
     fi
     # What stays running must not hold the lock (fd 9), or the next caller waits forever.

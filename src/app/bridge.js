@@ -3,8 +3,11 @@
 (() => {
   'use strict';
   if (window.top !== window || location.origin !== 'app://localhost') return;
+  // WebKit's script message handler (GTK adds a window alias), or WebView2's own channel.
   const channel =
-    window.zelqIpc || (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zelqIpc);
+    window.zelqIpc ||
+    (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zelqIpc) ||
+    (window.chrome && window.chrome.webview);
   if (!channel) return;
   try {
     delete window.zelqIpc;

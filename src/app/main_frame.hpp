@@ -7,10 +7,8 @@
 
 #include "app/page_assets.hpp"
 #include "app/page_bridge.hpp"
+#include "app/page_view.hpp"
 #include "app/shell.hpp"
-
-class wxWebView;
-class wxWebViewEvent;
 
 namespace zelq {
 class AsyncRuntime;
@@ -33,14 +31,11 @@ class MainFrame final : public wxFrame, public ShellControl {
   }
 
  private:
-  void on_navigating(wxWebViewEvent& event);
-  void on_new_window(wxWebViewEvent& event);
-  void on_script_message(wxWebViewEvent& event);
   void on_close(wxCloseEvent& event);
 
   const ShellOptions& m_options;
   AsyncRuntime& m_runtime;
-  wxWebView* m_view = nullptr;
+  std::unique_ptr<PageView> m_view;
   std::unique_ptr<commands::CommandRegistry> m_registry;  // the page's and the window's commands
   std::shared_ptr<PageBridge> m_bridge;
 };

@@ -8,6 +8,7 @@
 #include <wx/init.h>
 
 #include "app/main_frame.hpp"
+#include "app/page_view.hpp"
 #include "app/termination.hpp"
 #include "commands/command_registry.hpp"
 #include "config/app_config.hpp"
@@ -99,6 +100,8 @@ class ShellApp final : public wxApp {
 }  // namespace
 
 int run_shell(int argc, char** argv, ShellOptions options) {
+  // Without its web engine the window would stay empty; the user has been told what to install.
+  if (!web_engine_ready()) return 0;
   // Before the toolkit starts its threads: the guard is forked from a small process.
   tool_guard::start();
   sweep_leftovers(paths::installed_app().app_dir);

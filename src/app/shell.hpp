@@ -44,7 +44,8 @@ struct ShellOptions {
 };
 
 // Builds the shell and runs its event loop until the window closes; returns the exit status.
-// Start-up failures print "error al ejecutar ZELQ TV INSTALL: ..." and return non-zero.
+// Start-up failures print "error al ejecutar ZELQ TV INSTALL: ..." and return non-zero. Without
+// the web engine (web_engine_ready) the user is told what to install, and the status is 0.
 int run_shell(int argc, char** argv, ShellOptions options);
 
 // The program: the shell with its defaults.

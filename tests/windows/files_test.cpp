@@ -5,9 +5,13 @@
 #include <sddl.h>
 #include <windows.h>
 #include <winioctl.h>
+// after windows.h
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include "infra/os/files.hpp"
 #include "infra/os/leftovers.hpp"
 #include "infra/os/owned_path.hpp"
 #include "infra/os/paths.hpp"
@@ -162,13 +166,18 @@ TEST(WindowsOwnedPath, StartSweepsLeftoversByTheirNamesOnly) {
   const auto sessions = paths::sessions_dir();
   ASSERT_TRUE(sessions);
   const std::vector<fs::path> leftovers = {
-      *sessions / new_uuid_v4(), home / "Temp" / ("zelq-update-" + new_uuid_v4() + ".exe")};
-  const std::vector<fs::path> unrelated = {*sessions / "notes", home / "Temp" / "zelq-update-x.exe",
+      *sessions / new_uuid_v4(),
+      home / "Temp" / ("zelq-update-" + new_uuid_v4()) / "zelq-tv-install-setup.exe"};
+  const std::vector<fs::path> unrelated = {*sessions / "notes",
+                                           home / "Temp" / "zelq-update-x" / "setup.exe",
                                            home / "Temp" / "setup.exe"};
   for (const fs::path& path : leftovers) test::write_file(path, "x");
   for (const fs::path& path : unrelated) test::write_file(path, "x");
+  // The update's folder is the leftover, not only the setup program in it.
+  const fs::path update_folder = leftovers[1].parent_path();
   sweep_leftovers({});
   for (const fs::path& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_FALSE(fs::exists(update_folder));
   for (const fs::path& path : unrelated) EXPECT_TRUE(fs::exists(path)) << path;
 }
 
@@ -232,13 +241,59 @@ TEST(WindowsOwnedPath, RemovalNeverFollowsAJunction) {
   }
 }
 
+// The roaming application-data folder as the system names it.
+fs::path roaming_app_data() {
+  PWSTR raw = nullptr;
+  EXPECT_TRUE(SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &raw)));
+  fs::path folder = raw ? fs::path(raw) : fs::path();
+  ::CoTaskMemFree(raw);
+  return folder;
+}
+
 TEST(WindowsPaths, DataFolderIsBelowAppData) {
   test::TempDir home;
   test::EnvGuard appdata("APPDATA", (home / "Roaming ñ").string());
   EXPECT_EQ(paths::data_file(), home / "Roaming ñ" / "ZELQ TV INSTALL" / "tv.json");
   test::EnvGuard unset("APPDATA", std::nullopt);
-  EXPECT_EQ(paths::data_file().filename(), "tv.json") << "the known folder, when unset";
-  EXPECT_NE(paths::data_file(), fs::path("ZELQ TV INSTALL") / "tv.json");
+  const fs::path known = roaming_app_data();
+  ASSERT_FALSE(known.empty());
+  EXPECT_EQ(paths::data_file(), known / "ZELQ TV INSTALL" / "tv.json")
+      << "the known folder, when unset";
+}
+
+// The exclusive create-and-write the self-updater puts its setup program through.
+TEST(WindowsWriteNew, WritesANewFileOnly) {
+  test::TempDir tmp;
+  ASSERT_TRUE(files::write_new(tmp / "setup.exe", "bytes"));
+  EXPECT_EQ(test::read_file(tmp / "setup.exe"), "bytes");
+  ASSERT_TRUE(files::write_new(tmp / "empty.exe", ""));
+  EXPECT_EQ(fs::file_size(tmp / "empty.exe"), 0u);
+}
+
+TEST(WindowsWriteNew, NeverReusesWhatIsAlreadyThere) {
+  test::TempDir tmp;
+  test::write_file(tmp / "setup.exe", "precious");
+  const auto over_file = files::write_new(tmp / "setup.exe", "evil");
+  ASSERT_FALSE(over_file);
+  EXPECT_FALSE(over_file.error().empty());
+  EXPECT_EQ(test::read_file(tmp / "setup.exe"), "precious") << "neither replaced nor truncated";
+  fs::create_directory(tmp / "folder.exe");
+  EXPECT_FALSE(files::write_new(tmp / "folder.exe", "evil"));
+  EXPECT_TRUE(fs::is_directory(tmp / "folder.exe"));
+}
+
+// A write that fails part-way (as on a full disk) removes the file it created. ctest runs this
+// under a file size limit (ulimit -f, with SIGXFSZ ignored: see CMakeLists.txt), which it names
+// in ZELQ_FILE_SIZE_LIMIT_KB; a write past the limit then fails.
+TEST(WindowsWriteNew, AFailedWriteRemovesWhatItCreated) {
+  const char* limit = std::getenv("ZELQ_FILE_SIZE_LIMIT_KB");
+  if (limit == nullptr) GTEST_SKIP() << "needs a file size limit; ctest runs it with one";
+  test::TempDir tmp;
+  const std::size_t too_big = (std::stoul(limit) + 64) * 1024;
+  const auto written = files::write_new(tmp / "setup.exe", std::string(too_big, 'x'));
+  ASSERT_FALSE(written);
+  EXPECT_FALSE(written.error().empty());
+  EXPECT_FALSE(fs::exists(tmp / "setup.exe"));
 }
 
 }  // namespace

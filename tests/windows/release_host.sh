@@ -7,7 +7,10 @@
 #   /webos/installer/latest.json                     an installer update to 0.3.1, minisign-signed
 #                                                    under the Windows package's name
 #   /webos/installer/tampered.json                   the same, its package altered after signing
-#   release_host.sh start DIR KEYS PORT INSTALLER   INSTALLER: the program served as the update
+#   /webos/installer/not-a-program.json              a text, signed as the Windows package
+#   /webos/installer/setup.json                      the real setup program (SETUP, when given)
+#   release_host.sh start DIR KEYS PORT INSTALLER [SETUP]
+#                                                    INSTALLER: the program served as the update
 #   release_host.sh stop DIR
 set -euo pipefail
 command=$1 dir=$2
@@ -35,9 +38,10 @@ publish_update() {  # DOCUMENT PACKAGE_PATH SIGNATURE_FILE
 }
 
 start() {
-  keys=$1 port=$2 installer=$3
+  keys=$1 port=$2 installer=$3 setup=${4:-}
   rm -rf "$dir"
-  mkdir -p "$dir/root/webos/installer" "$dir/root/pkg" "$dir/root/tampered" "$dir/tmp"
+  mkdir -p "$dir/root/webos/installer" "$dir/root/pkg" "$dir/root/tampered" "$dir/root/text" \
+    "$dir/root/setup" "$dir/tmp"
   cd "$dir"
   bash "$testbed/release-host/make-certs.sh" "$dir" "$keys"
   publish_feed webos com.zelq.iptvplayer 2.0.0
@@ -51,6 +55,14 @@ start() {
   cp "root/pkg/$name" "root/tampered/$name"
   printf 'x' >>"root/tampered/$name"
   publish_update tampered.json "/tampered/$name" package.minisig
+  echo "not a program" >"root/text/$name"
+  minisign -S -s "$keys/updater.key" -m "root/text/$name" -x text.minisig >/dev/null
+  publish_update not-a-program.json "/text/$name" text.minisig
+  if [ -n "$setup" ]; then
+    cp "$setup" "root/setup/$name"
+    minisign -S -s "$keys/updater.key" -m "root/setup/$name" -x setup.minisig >/dev/null
+    publish_update setup.json "/setup/$name" setup.minisig
+  fi
 
   sed -e "s|@DIR@|$dir|g" -e "s|@ROOT@|$dir/root|g" -e "s|@KEYS@|$keys|g" -e "s|@PORT@|$port|g" \
     -e "s|@UNTRUSTED_PORT@|$((port + 1))|g" -e "s|@MISMATCH_PORT@|$((port + 2))|g" \
@@ -80,7 +92,7 @@ stop() {
 }
 
 case $command in
-  start) start "$3" "$4" "$5" ;;
+  start) start "$3" "$4" "$5" "${6:-}" ;;
   stop) stop ;;
-  *) echo "usage: release_host.sh start DIR KEYS PORT INSTALLER | stop DIR" >&2; exit 2 ;;
+  *) echo "usage: release_host.sh start DIR KEYS PORT INSTALLER [SETUP] | stop DIR" >&2; exit 2 ;;
 esac

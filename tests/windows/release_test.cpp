@@ -1,11 +1,19 @@
 // HTTPS, signed feeds and the installer's own update on Windows, against the release host the
 // ctest fixture runs beside Wine (release_host.sh).
+#include <regex>
+#include <sstream>
+#include <windows.h>
+// after windows.h
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
 #include "app/updater/self_updater.hpp"
 #include "config/build_settings.hpp"
 #include "infra/json.hpp"
+#include "processes.hpp"
 #include "support/child.hpp"
 #include "support/data_home.hpp"
 #include "support/env_guard.hpp"
@@ -19,11 +27,36 @@ using json::Json;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+fs::path local_app_data() {
+  PWSTR raw = nullptr;
+  ::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &raw);
+  fs::path folder = raw ? fs::path(raw) : fs::path();
+  ::CoTaskMemFree(raw);
+  return folder;
+}
+
 std::string release_url(int port_offset, std::string_view path) {
   const std::string_view host = config::release_host;
   const int port = std::stoi(std::string(host.substr(host.rfind(':') + 1)));
   return "https://127.0.0.1:" + std::to_string(port + port_offset) + std::string(path);
 }
+
+// What a test installs with the real setup program in this user's profile; gone with the object
+// however the test ends, so that the next run starts from nothing.
+struct Installation {
+  fs::path folder;
+
+  // Silently, started as the Settings app would: the uninstaller runs on from a copy of itself.
+  int uninstall() const {
+    return test::run_unconfined(L"\"" + (folder / "uninstall.exe").wstring() + L"\" /S", 60s);
+  }
+  ~Installation() {
+    if (fs::exists(folder / "uninstall.exe")) uninstall();
+    test::eventually([&] { return !fs::exists(folder / "uninstall.exe"); }, 60s);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+};
 
 class WindowsRelease : public ::testing::Test {
  protected:
@@ -72,10 +105,13 @@ TEST_F(WindowsRelease, OnlyTheTestAuthoritysCertificateForThisHostIsTrusted) {
   }
 }
 
-// The verified package is the installer; it runs in its passive mode.
+// The verified package is the setup program; it runs in its passive mode, from a folder of its
+// own in the temporary folder (where nothing can have been planted beside it).
 TEST_F(WindowsRelease, AVerifiedUpdateRunsTheInstallerPassively) {
   const fs::path mark = home / "installer-ran";
   test::EnvGuard marker("ZELQ_FAKE_INSTALLER_MARK", mark.string());
+  fs::create_directories(home / "tmp");
+  test::EnvGuard tmp("TMP", (home / "tmp").string());
   auto u = updater("latest.json");
   const auto offer = test::run_to_end(u.check());
   ASSERT_TRUE(offer) << offer.error();
@@ -88,8 +124,77 @@ TEST_F(WindowsRelease, AVerifiedUpdateRunsTheInstallerPassively) {
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(events.front(), "Started");
   EXPECT_EQ(events.back(), "Finished");
-  ASSERT_TRUE(test::eventually([&] { return fs::exists(mark) && fs::file_size(mark) > 0; }, 20s));
-  EXPECT_TRUE(test::read_file(mark).ends_with(" /PASSIVE")) << test::read_file(mark);
+  ASSERT_TRUE(test::eventually(
+      [&] { return fs::exists(mark) && test::read_file(mark).ends_with(".exe\n"); }, 20s));
+  std::istringstream lines(test::read_file(mark));
+  std::string command_line, program;
+  std::getline(lines, command_line);
+  std::getline(lines, program);
+  EXPECT_TRUE(command_line.ends_with(" /PASSIVE")) << command_line;
+  const fs::path folder = fs::path(program).parent_path();
+  EXPECT_EQ(fs::canonical(folder.parent_path()), fs::canonical(home / "tmp")) << program;
+  EXPECT_TRUE(std::regex_match(folder.filename().string(),
+                               std::regex("zelq-update-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}")))
+      << program;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+      << "the setup program alone";
+}
+
+// The real setup program, downloaded and verified, installs the update passively for this user
+// and starts the new version, which (Wine having no WebView2 runtime) says so in its message box.
+TEST_F(WindowsRelease, TheRealSetupProgramInstallsTheUpdateAndStartsIt) {
+#ifndef ZELQ_SETUP_EXE
+  GTEST_SKIP() << "the setup program is not built here (no .NET to restore the WebView2 SDK)";
+#else
+  // Wine passes the X display on; without one no window can open.
+  if (std::getenv("DISPLAY") == nullptr)
+    GTEST_SKIP() << "no X display: scripts/windows/test.sh runs this under Xvfb";
+  const fs::path folder = local_app_data() / "Programs" / "ZELQ TV INSTALL";
+  ASSERT_FALSE(fs::exists(folder)) << "a setup test left an installation behind";
+  const Installation installation{folder};
+  auto u = updater("setup.json");
+  const auto installed = test::run_to_end(u.download_and_install([](const Json&) {}));
+  ASSERT_TRUE(installed) << installed.error();
+
+  HWND window = nullptr;
+  EXPECT_TRUE(test::eventually(
+      [&] { return (window = ::FindWindowW(nullptr, L"ZELQ TV INSTALL")) != nullptr; }, 240s))
+      << "the new version did not start";
+  EXPECT_TRUE(fs::exists(folder / "zelq-tv-install.exe"));
+  EXPECT_TRUE(fs::exists(folder / "resources" / "runtime" / "node"));
+  if (window) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(test::ends_within(pid, 20s));
+  }
+  // Uninstalled again, and completely.
+  EXPECT_EQ(installation.uninstall(), 0);
+  EXPECT_TRUE(test::eventually([&] { return !fs::exists(folder); }, 60s)) << "not uninstalled";
+#endif
+}
+
+// A verified package that is no program cannot start; its folder goes with the failure.
+TEST_F(WindowsRelease, AnInstallerThatCannotStartLeavesNothing) {
+  fs::create_directories(home / "tmp");
+  test::EnvGuard tmp("TMP", (home / "tmp").string());
+  auto u = updater("not-a-program.json");
+  const auto installed = test::run_to_end(u.download_and_install([](const Json&) {}));
+  ASSERT_FALSE(installed);
+  EXPECT_FALSE(installed.error().empty());
+  EXPECT_TRUE(fs::is_empty(home / "tmp"));
+}
+
+// The setup program starts the new version; the old program only ends.
+TEST_F(WindowsRelease, RelaunchLeavesTheStartToTheSetupProgram) {
+  const fs::path mark = home / "started";
+  test::EnvGuard marker("ZELQ_FAKE_INSTALLER_MARK", mark.string());
+  auto settings = app::updater::default_settings();
+  settings.app_dir = fs::path(ZELQ_FAKE_INSTALLER_EXE).parent_path();
+  settings.executable = fs::path(ZELQ_FAKE_INSTALLER_EXE).filename().string();
+  ASSERT_TRUE(app::updater::relaunch(settings));
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(fs::exists(mark)) << "nothing was started";
 }
 
 TEST_F(WindowsRelease, AnAlteredPackageIsNeverRun) {

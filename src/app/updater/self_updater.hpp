@@ -74,7 +74,8 @@ class SelfUpdater {
   std::atomic<bool> m_cancel{false};
 };
 
-// Starts the installed program anew (detached), so that this one can end.
+// Starts the installed program anew (detached), so that this one can end. On Windows the setup
+// program starts the new version itself, and this starts nothing.
 std::expected<void, std::string> relaunch(const SelfUpdaterSettings& settings);
 
 // Puts a verified update package, the downloaded file `package`, in place: Linux and macOS

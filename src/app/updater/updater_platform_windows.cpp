@@ -1,47 +1,112 @@
+// A Windows update is the signed setup program, run in its passive mode: it waits for this program
+// to end, replaces the installation folder, and starts the new version itself.
+//
+// Between the signature check and the start, nobody may change or swap the file, nor plant a DLL
+// beside it for the setup program to load: it goes into a folder of its own that only this user
+// may open, and it is held open without write or delete sharing until it has started, its bytes
+// read back through that handle and compared with the verified ones. The folder stays behind
+// while the setup program runs; a later start of the program removes it (sweep_leftovers).
 // windows.h first: shellapi.h needs its types.
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
 
+#include <system_error>
+
 #include "app/updater/self_updater.hpp"
 #include "infra/os/files.hpp"
 #include "infra/os/paths.hpp"
+#include "infra/os/private_dir.hpp"
 #include "infra/os/uuid.hpp"
 
 namespace zelq::app::updater {
 
 namespace fs = std::filesystem;
 
-// The package is the installer itself; it replaces the program in its passive mode.
-std::expected<void, std::string> install_package(std::string_view package,
-                                                 const SelfUpdaterSettings&) {
-  const fs::path installer = paths::temp_dir() / ("zelq-update-" + new_uuid_v4() + ".exe");
-  if (auto written = files::write_new(installer, package); !written) return written;
+namespace {
+
+std::string error_text(DWORD error) {
+  return std::system_category().message(static_cast<int>(error));
+}
+
+// A file opened for reading that nobody else may write, rename or delete while it is open.
+class HeldFile {
+ public:
+  explicit HeldFile(const fs::path& file)
+      : m_handle(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)) {}
+  ~HeldFile() {
+    if (is_open()) ::CloseHandle(m_handle);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  bool is_open() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+  // Whether the file holds exactly `expected`.
+  bool holds(std::string_view expected) const {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(m_handle, &size)
+        || static_cast<std::uint64_t>(size.QuadPart) != static_cast<std::uint64_t>(expected.size()))
+      return false;
+    std::string chunk(1 << 20, '\0');
+    std::size_t at = 0;
+    while (at < expected.size()) {
+      DWORD n = 0;
+      const DWORD want = static_cast<DWORD>(std::min(chunk.size(), expected.size() - at));
+      if (!::ReadFile(m_handle, chunk.data(), want, &n, nullptr) || n == 0) return false;
+      if (expected.substr(at, n) != std::string_view(chunk.data(), n)) return false;
+      at += n;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE m_handle;
+};
+
+// Starts `program` with `arguments` as the shell would (a setup program that asks for elevation
+// gets the consent prompt); returns once it has started.
+std::expected<void, std::string> start(const fs::path& program, const wchar_t* arguments) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOASYNC;
-  info.lpFile = installer.c_str();
-  info.lpParameters = L"/PASSIVE";
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpFile = program.c_str();
+  info.lpParameters = arguments;
+  info.lpDirectory = program.parent_path().c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) {
-    fs::remove(installer);
-    return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
-  }
+  if (!::ShellExecuteExW(&info)) return std::unexpected(error_text(::GetLastError()));
+  if (info.hProcess) ::CloseHandle(info.hProcess);
   return {};
 }
 
-std::expected<void, std::string> relaunch(const SelfUpdaterSettings& s) {
-  const fs::path program = s.app_dir / s.executable;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + program.wstring() + L"\"";
-  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                      nullptr, nullptr, &startup, &process))
-    return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+}  // namespace
+
+std::expected<void, std::string> install_package(std::string_view package,
+                                                 const SelfUpdaterSettings&) {
+  const fs::path folder = paths::temp_dir() / ("zelq-update-" + new_uuid_v4());
+  if (const std::error_code ec = create_private_dir(folder, IfExists::Fail))
+    return std::unexpected(ec.message());
+  const fs::path installer = folder / "zelq-tv-install-setup.exe";
+  auto started = [&]() -> std::expected<void, std::string> {
+    if (auto written = files::write_new(installer, package); !written) return written;
+    const HeldFile held(installer);
+    if (!held.is_open()) return std::unexpected(error_text(::GetLastError()));
+    if (!held.holds(package))
+      return std::unexpected(std::string("the installer was changed before it could start"));
+    return start(installer, L"/PASSIVE");
+  }();
+  if (!started) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  return started;
+}
+
+// The setup program starts the new version once it has replaced this one: starting anything here
+// would race it. This program only has to end, which the caller does.
+std::expected<void, std::string> relaunch(const SelfUpdaterSettings&) {
   return {};
 }
 

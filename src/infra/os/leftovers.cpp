@@ -55,7 +55,7 @@ void sweep_leftovers(const fs::path& app_dir) {
     });
   }
   sweep(paths::temp_dir(), [](std::string_view name) {
-    return is_named(name, "zelq-update-", ".exe");  // a Windows update's installer, once run
+    return is_named(name, "zelq-update-", "");  // a Windows update's setup program, once run
   });
   // A small file of the data folder whose replacement a killed run did not finish.
   sweep(paths::data_file().parent_path(), files::is_unfinished_replacement);
