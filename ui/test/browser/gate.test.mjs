@@ -99,6 +99,7 @@ for (const [locale, slow, goOn] of [
 ]) {
   test(`a slow download lets the user go on after the limit (${locale})`, async () => {
     const page = await openPage({ update: { version: '0.4.0' } }, { locale, clock: true });
+    await page.clock.runFor(100); // the gate starts from an effect, after the first frame
     await page.locator('.self-update-bar').waitFor();
     await page.evaluate(() => {
       __fake.updaterEvent({ event: 'Started', data: { contentLength: 1000 } });
@@ -126,6 +127,7 @@ for (const [locale, slow, goOn] of [
 
 test('once the download is done the install is not offered to be left', async () => {
   const page = await openPage({ update: { version: '0.4.0' } }, { clock: true });
+  await page.clock.runFor(100); // the gate starts from an effect, after the first frame
   await page.locator('.self-update-bar').waitFor();
   await page.evaluate(() => {
     __fake.updaterEvent({ event: 'Started', data: { contentLength: 10 } });

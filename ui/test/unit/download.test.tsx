@@ -116,7 +116,11 @@ describe('the subscription', () => {
         listeners.set(event, (listeners.get(event) ?? 0) + 1);
         return () => listeners.set(event, (listeners.get(event) ?? 0) - 1);
       },
-      updater: { check: () => Promise.resolve(null), downloadAndInstall: () => Promise.resolve() },
+      updater: {
+        check: () => Promise.resolve(null),
+        downloadAndInstall: () => Promise.resolve(),
+        cancel: () => Promise.resolve(),
+      },
       relaunch: () => Promise.resolve(),
     };
     const { unmount } = render(<InstallWizard />);
