@@ -2,6 +2,7 @@
 // of this build) against a simulated LG television, through zelq-headless in a network namespace.
 #include <gtest/gtest.h>
 
+#include "infra/os/paths.hpp"
 #include "support/headless.hpp"
 #include "support/lg_tv.hpp"
 #include "support/netns.hpp"
@@ -31,7 +32,11 @@ class RealLgCliTest : public ::testing::Test {
     if (!ns) return;
     const fs::path sessions = dir / "home/.local/share/ZELQ TV INSTALL/Sessions";
     EXPECT_TRUE(!fs::exists(sessions) || fs::is_empty(sessions)) << "a session folder was left";
-    EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "a temporary file was left";
+    // This user's own folder in tmp, where the package went, may stay: empty.
+    const fs::path own = dir / "tmp" / paths::private_temp_name();
+    for (const auto& entry : fs::directory_iterator(dir / "tmp"))
+      EXPECT_EQ(entry.path(), own) << "a temporary file was left";
+    EXPECT_TRUE(!fs::exists(own) || fs::is_empty(own)) << "a temporary file was left";
     EXPECT_EQ(test::processes_left_behind(dir.path().string()), std::vector<std::string>{});
   }
 

@@ -50,5 +50,7 @@ check "the four webOS tools ran in order" \
   '[ "$(grep -o "\"kind\":\"[a-z-]*\"" "$dir/calls.jsonl" | tr "\n" " ")" = "\"kind\":\"ares-setup-device\" \"kind\":\"ares-novacom\" \"kind\":\"ares-install\" \"kind\":\"ares-launch\" " ]'
 check "the television was remembered" 'grep -q "\"installed_version\": \"incluida\"" "$dir/home/.local/share/ZELQ TV INSTALL/tv.json"'
 check "no session folder is left" '[ -z "$(ls -A "$dir/home/.local/share/ZELQ TV INSTALL/Sessions" 2>/dev/null)" ]'
-check "no package file is left" '[ -z "$(ls -A "$dir/tmp")" ]'
+# This user's own folder in the temporary folder stays, empty.
+check "no package file is left" '[ -z "$(ls -A "$dir/tmp" | grep -vx "zelq-tv-install-$(id -u)")" ] &&
+  [ -z "$(ls -A "$dir/tmp/zelq-tv-install-$(id -u)" 2>/dev/null)" ]'
 exit "$status"

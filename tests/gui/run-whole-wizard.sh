@@ -57,5 +57,7 @@ check() { if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; status=1; fi; 
 check "the LG television has the application" 'grep -q com.zelq.iptvplayer "$dir/tv/installed.json"'
 check "the LG television launched it" 'grep -q com.zelq.iptvplayer "$dir/tv/launched.log"'
 check "the Samsung tool installed and confirmed" '[ "$(grep -c "\"sub\":\"install\"\|\"sub\":\"installed\"" "$dir/samsung.jsonl")" = 2 ]'
-check "no temporary file or folder is left" '[ -z "$(ls -A "$dir/tmp")" ]'
+# This user's own folder in the temporary folder stays, empty.
+check "no temporary file or folder is left" '[ -z "$(ls -A "$dir/tmp" | grep -vx "zelq-tv-install-$(id -u)")" ] &&
+  [ -z "$(ls -A "$dir/tmp/zelq-tv-install-$(id -u)" 2>/dev/null)" ]'
 exit "$status"

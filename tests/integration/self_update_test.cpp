@@ -316,13 +316,16 @@ TEST_F(SelfUpdateTest, AKillWhileUnpackingLeavesNothingAfterTheNextStart) {
   runner.signal(SIGKILL);
   ASSERT_TRUE(runner.wait(5s));
   ASSERT_TRUE(fs::exists(staging)) << "the kill left the half-unpacked folder";
-  ASSERT_EQ(entries_of(dir / "tmp").size(), 1u) << "and the downloaded package";
+  // The download waits in this user's own folder of the temporary folder.
+  const fs::path own = dir / "tmp" / paths::private_temp_name();
+  ASSERT_EQ(entries_of(dir / "tmp"), std::vector<std::string>{own.filename().string()});
+  ASSERT_EQ(entries_of(own).size(), 1u) << "and the downloaded package";
 
   // The next start of the program, from its installed folder.
   next_start(installed);
   write_mark(installed, {"zelq-tv-install", "resources"});
   expect_untouched();
-  EXPECT_EQ(entries_of(dir / "tmp"), std::vector<std::string>{});
+  EXPECT_EQ(entries_of(own), std::vector<std::string>{});
 }
 
 // Only a folder that is provably the program's own is ever replaced: not a prefix or a download
