@@ -16,8 +16,6 @@ using Verdict = std::expected<void, std::string>;
 
 namespace {
 
-// The mark lists a handful of names; anything much larger is not one.
-constexpr std::uintmax_t max_mark_size = 16 * 1024;
 constexpr std::string_view aside_infix = ".old-";
 
 Verdict refused(std::string text) {
@@ -113,12 +111,16 @@ Verdict check_listed(const fs::path& folder, Role role) {
   return judge_listed(mark ? std::optional<std::string_view>(*mark) : std::nullopt, *entries, role);
 }
 
-Verdict check_bundle(const fs::path& bundle, Role) {
-  const auto plist = small_file(bundle / "Contents" / "Info.plist");
-  if (!plist) return refused("it has no Contents/Info.plist");
-  if (!plist_names_bundle(*plist, config::bundle_id))
+Verdict judge_bundle(std::optional<std::string_view> info_plist) {
+  if (!info_plist) return refused("it has no Contents/Info.plist");
+  if (!plist_names_bundle(*info_plist, config::bundle_id))
     return refused("its bundle identifier is not " + std::string(config::bundle_id));
   return {};
+}
+
+Verdict check_bundle(const fs::path& bundle, Role) {
+  const auto plist = small_file(bundle / "Contents" / "Info.plist");
+  return judge_bundle(plist ? std::optional<std::string_view>(*plist) : std::nullopt);
 }
 
 std::string aside_name(std::string_view name) {

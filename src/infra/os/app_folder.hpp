@@ -9,6 +9,7 @@
 // installer decides, nothing here is used.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -33,6 +34,13 @@ std::expected<void, std::string> judge_listed(std::optional<std::string_view> ma
 
 // True when an Info.plist (XML) gives `identifier` as its CFBundleIdentifier. Pure.
 bool plist_names_bundle(std::string_view info_plist, std::string_view identifier);
+
+// The verdict on a bundle from its Contents/Info.plist's text (nullopt: it has none): it must
+// name config::bundle_id. Pure.
+std::expected<void, std::string> judge_bundle(std::optional<std::string_view> info_plist);
+
+// The mark and Info.plist hold a few lines; a larger file is read as none.
+inline constexpr std::uintmax_t max_mark_size = 16 * 1024;
 
 // judge_listed on the folder as it is on disk. The mark must be a regular file (a link is none)
 // of at most a few KiB. Any thread.
