@@ -17,6 +17,7 @@
 #include "infra/release/http.hpp"
 #include "infra/release/update_document.hpp"
 #include "infra/release/update_feed.hpp"
+#include "release_kit/package_folder.hpp"
 #include "release_kit/site_files.hpp"
 
 namespace zelq::release_kit {
@@ -216,6 +217,10 @@ bool check_update_document(Site& site, Report& report, const std::string& update
     auto verified = iu::verify_update_package(package.body, *offer, update_pub, platform);
     if (!verified) {
       report.fail(package_label, verified.error());
+      continue;
+    }
+    if (auto folder = check_package_folder(package.body, platform); !folder) {
+      report.fail(package_label, folder.error());
       continue;
     }
     report.ok(package_label, platform);

@@ -1,7 +1,8 @@
 // Checking a release as the installer will, before anyone else does: the television feeds
 // (signature, manifest, the package they name and its digest) with feed.pub, and the installer's
-// update document (each platform's package, its signature and the name it was signed under) with
-// update.pub, through the installer's own verification code. The release is a folder that is the
+// update document (each platform's package, its signature and the name it was signed under, and
+// whether it is a folder the installer would take as its own) with update.pub, through the
+// installer's own verification code. The release is a folder that is the
 // whole site (each URL's path looked up below it) or a live host.
 #pragma once
 

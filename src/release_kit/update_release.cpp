@@ -9,6 +9,7 @@
 #include "infra/os/files.hpp"
 #include "infra/release/crypto.hpp"
 #include "infra/release/update_document.hpp"
+#include "release_kit/package_folder.hpp"
 #include "release_kit/site_files.hpp"
 
 namespace zelq::release_kit {
@@ -44,6 +45,12 @@ std::expected<std::vector<Package>, std::string> packages_of(const UpdateRelease
                              + "; installers look for exactly one of:" + expected_names(r.version));
     if (std::ranges::any_of(out, [&](const Package& p) { return p.platform == *platform; }))
       return std::unexpected(name + ": a second package for " + std::string(*platform));
+    // Signed and published, a package the installer would not take as its folder would reach
+    // every installer and be refused by each.
+    const auto bytes = files::read_all(file);
+    if (!bytes) return std::unexpected(file.string() + ": " + bytes.error());
+    if (auto folder = check_package_folder(*bytes, *platform); !folder)
+      return std::unexpected(file.string() + ": " + folder.error());
     out.push_back({file, name, *platform});
   }
   // The document lists the platforms in one order whatever the order of the command line.

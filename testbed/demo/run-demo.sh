@@ -82,8 +82,14 @@ version=$(sed -n 's/.*app_version = "\(.*\)";/\1/p' "$build/config/generated/con
   --package "$demo/app/resources/samsung/VADIZIVUZadado.wgt" \
   --url "https://127.0.0.1:$port/samsung/zelq-tv-2.5.0.wgt" --version 2.5.0 \
   --app-id zelqIPTVpl.VADIZIVUZadado --notes "Demo release" --out "$root" >/dev/null
+# The placeholder is still a folder the installer would take: a program and the mark naming it.
+mark=$(sed -n 's/.*app_folder_mark = "\(.*\)";/\1/p' "$build/config/generated/config/identity.hpp")
+mkdir -p "$run/packages/folder"
+printf '#!/bin/sh\n' > "$run/packages/folder/zelq-tv-install"
+chmod 755 "$run/packages/folder/zelq-tv-install"
+printf '%s\n' zelq-tv-install "$mark" > "$run/packages/folder/$mark"
 placeholder=$run/packages/zelq-tv-install-$version-linux-x86_64.tar.gz
-tar -czf "$placeholder" -T /dev/null
+tar -czf "$placeholder" -C "$run/packages/folder" zelq-tv-install "$mark"
 "$kit" update --keys "$keys" --version "$version" --url-base "https://127.0.0.1:$port" \
   --out "$root" "$placeholder" >/dev/null
 "$kit" check --keys "$keys" "$root" >/dev/null ||

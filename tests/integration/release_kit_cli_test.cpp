@@ -1,12 +1,15 @@
 // zelq-release as a maker runs it: its keys and files with Debian's minisign and openssl, and
 // what it refuses. Everything runs the real program; nothing here needs a network.
+#include <random>
 #include <regex>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "config/identity.hpp"
 #include "infra/json.hpp"
 #include "infra/release/crypto.hpp"
+#include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/temp_dir.hpp"
 
@@ -19,6 +22,11 @@ using test::ChildResult;
 
 constexpr std::string_view linux_package = "zelq-tv-install-0.3.1-linux-x86_64.tar.gz";
 constexpr std::string_view windows_package = "zelq-tv-install-0.3.1-windows-x86_64-setup.exe";
+
+// A Linux update package as the installer takes it: the program and the folder's mark.
+std::string linux_folder(const std::string& program = "program") {
+  return test::tar_gz(test::marked({{.name = "zelq-tv-install", .content = program}}));
+}
 
 class ReleaseKitCli : public ::testing::Test {
  protected:
@@ -125,7 +133,7 @@ TEST_F(ReleaseKitCli, BadInputIsRefusedAndNothingIsHalfWritten) {
   const fs::path ipk = file("z.ipk", "package");
   ASSERT_EQ(kit(feed_args(ipk)).exit_code, 0);
   const fs::path update_dir = dir / "update";
-  test::write_file(update_dir / linux_package, "linux");
+  test::write_file(update_dir / linux_package, linux_folder());
   ASSERT_EQ(kit(update_args({update_dir / linux_package})).exit_code, 0);
   const auto before = site_files();
   ASSERT_EQ(before.size(), 6u);
@@ -160,6 +168,19 @@ TEST_F(ReleaseKitCli, BadInputIsRefusedAndNothingIsHalfWritten) {
        "a second package for linux-x86_64"},
       {"a version with a v", update_args({update_dir / linux_package}, "v0.3.1"),
        "without a leading v"},
+      {"a package without the folder's mark",
+       update_args({file(std::string(linux_package),
+                         test::tar_gz({{.name = "zelq-tv-install", .content = "program"}}))}),
+       (dir / "in" / std::string(linux_package)).string() + ": update package: it has no "
+           + std::string(config::app_folder_mark)},
+      {"a bundle of another program",
+       update_args({file("zelq-tv-install-0.3.1-darwin-aarch64.app.tar.gz",
+                         test::tar_gz({{.name = "Other.app/Contents/Info.plist",
+                                        .content = "<key>CFBundleIdentifier</key><string>"
+                                                   "com.example</string>"}}))}),
+       "zelq-tv-install-0.3.1-darwin-aarch64.app.tar.gz: update package: its bundle identifier is "
+       "not "
+           + std::string(config::bundle_id)},
       {"an existing update", update_args({update_dir / linux_package}), "exists already"},
   };
   for (const Case& c : cases) {
@@ -228,7 +249,11 @@ TEST_F(ReleaseKitCli, TheFeedSignatureVerifiesWithOpenssl) {
 // kit's check accepts.
 TEST_F(ReleaseKitCli, MinisignAndTheKitShareKeysAndSignatures) {
   const fs::path package = dir / "packages" / std::string(linux_package);
-  test::write_file(package, std::string(70'000, 'L'));
+  // A program that does not compress: the package stays larger than one 64 KiB read.
+  std::mt19937 noise(7);
+  std::string program(70'000, '\0');
+  for (char& c : program) c = static_cast<char>(noise());
+  test::write_file(package, linux_folder(program));
   ASSERT_EQ(kit(update_args({package})).exit_code, 0);
   const fs::path published = site / "webos/installer" / std::string(linux_package);
   const auto verified = tool(
@@ -307,7 +332,7 @@ TEST_F(ReleaseKitCli, CheckReadsTheFolderAsTheSite) {
       << "nothing to check";
   ASSERT_EQ(kit(feed_args(file("z.ipk", "package"))).exit_code, 0);
   const fs::path package = dir / "packages" / std::string(linux_package);
-  test::write_file(package, "linux");
+  test::write_file(package, linux_folder());
   ASSERT_EQ(kit(update_args({package})).exit_code, 0);
 
   const auto all = kit({"check", "--keys", keys.string(), site.string()});

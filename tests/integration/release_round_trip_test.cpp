@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/updater/self_updater.hpp"
+#include "config/identity.hpp"
 #include "infra/release/crypto.hpp"
+#include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/headless.hpp"
 #include "support/release_host.hpp"
@@ -23,6 +25,7 @@ using namespace std::chrono_literals;
 
 const std::string linux_name = "zelq-tv-install-0.3.1-linux-x86_64.tar.gz";
 const std::string windows_name = "zelq-tv-install-0.3.1-windows-x86_64-setup.exe";
+const std::string mark_name(config::app_folder_mark);
 
 class ReleaseRoundTrip : public ::testing::Test {
  protected:
@@ -45,7 +48,13 @@ class ReleaseRoundTrip : public ::testing::Test {
                      R"({"installed":[{"lines":[{"out":"zelqIPTVpl.VADIZIVUZadado 2.5.0"}]}]})");
     test::write_file(work / "zelq-tv.ipk", std::string(40'000, 'i') + "webos package");
     test::write_file(work / "zelq-tv.wgt", std::string(30'000, 'w') + "samsung package");
-    test::write_file(work / linux_name, std::string(50'000, 'l') + "installer for linux");
+    test::write_file(work / linux_name,
+                     test::tar_gz(test::marked(
+                         {{.name = "zelq-tv-install",
+                           .content = std::string(50'000, 'l') + "installer for linux"}})));
+    // The installed folder is the program's own, so that the self-updater goes as far as judging
+    // the package it downloads.
+    test::write_file(dir / "app" / mark_name, mark_name + "\n");
     test::write_file(work / windows_name, std::string(20'000, 'x') + "installer for windows");
   }
 
@@ -190,6 +199,17 @@ TEST_F(ReleaseRoundTrip, EachMistakeAfterSigningIsRefusedAndReported) {
     return out.reply.contains("err") ? out.reply["err"].get<std::string>() : out.reply.dump();
   };
   const auto self_update = [this] { return self_update_refusal(); };
+  // `package` in place of the Linux package, signed as the kit signs it.
+  const auto sign_anew = [&](const std::string& package) {
+    const fs::path published = host.root() / "webos/installer" / linux_name;
+    edit("webos/installer/" + linux_name, [&](std::string& b) { b = package; });
+    const auto r = test::run_child("/usr/bin/minisign",
+                                   {"-S", "-s", update_key.string(), "-m", published.string(), "-x",
+                                    (dir / "anew.minisig").string()},
+                                   "");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    edit_linux_signature([&](std::string& s) { s = test::read_file(dir / "anew.minisig"); });
+  };
   const Case cases[] = {
       {"a line feed added to a manifest",
        [&] { edit("webos/latest.json", [](std::string& b) { b += "\n"; }); }, offline("lg"),
@@ -254,6 +274,10 @@ TEST_F(ReleaseRoundTrip, EachMistakeAfterSigningIsRefusedAndReported) {
        },
        self_update, "the signature is not for " + linux_name, "webos/installer/" + linux_name,
        "the signature is not for " + linux_name},
+      {"a package without the folder's mark, signed by hand",
+       [&] { sign_anew(test::tar_gz({{.name = "zelq-tv-install", .content = "program"}})); },
+       self_update, "update package: it has no " + mark_name, "webos/installer/" + linux_name,
+       "update package: it has no " + mark_name},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

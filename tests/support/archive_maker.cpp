@@ -2,6 +2,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <set>
+
+#include "config/identity.hpp"
 
 namespace zelq::test {
 
@@ -52,6 +55,16 @@ std::string tar_gz(const std::vector<ArchiveEntry>& entries) {
   archive_write_close(a);
   archive_write_free(a);
   return out;
+}
+
+std::vector<ArchiveEntry> marked(std::vector<ArchiveEntry> entries) {
+  const std::string mark_name(config::app_folder_mark);
+  std::set<std::string> top = {mark_name};
+  for (const auto& e : entries) top.insert(e.name.substr(0, e.name.find('/')));
+  std::string listed;
+  for (const auto& name : top) listed += name + "\n";
+  entries.push_back({.name = mark_name, .content = listed});
+  return entries;
 }
 
 }  // namespace zelq::test

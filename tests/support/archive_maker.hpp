@@ -18,4 +18,9 @@ struct ArchiveEntry {
 
 std::string tar_gz(const std::vector<ArchiveEntry>& entries);
 
+// `entries` and, at the top beside them, the application folder's mark naming each of their
+// top-level entries and itself: what an update package must hold, so that a row fails for its
+// own fault and not for lacking one.
+std::vector<ArchiveEntry> marked(std::vector<ArchiveEntry> entries);
+
 }  // namespace zelq::test

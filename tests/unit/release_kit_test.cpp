@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/identity.hpp"
+#include "infra/os/app_folder.hpp"
 #include "infra/release/crypto.hpp"
 #include "infra/release/minisign.hpp"
 #include "infra/release/update_document.hpp"
@@ -12,7 +14,9 @@
 #include "release_kit/ed25519_key.hpp"
 #include "release_kit/key_dir.hpp"
 #include "release_kit/minisign_secret_key.hpp"
+#include "release_kit/package_folder.hpp"
 #include "release_kit/site_files.hpp"
+#include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/temp_dir.hpp"
 
@@ -281,6 +285,98 @@ TEST(SiteFiles, NothingIsWrittenWhenAnyOutputExistsUnlessForced) {
   ASSERT_TRUE(write_site_files({{dir / "site/x/a", dir / "site/x/a"}}, false));
   EXPECT_EQ(test::read_file(dir / "site/x/a"), "package");
   EXPECT_FALSE(write_site_files({{dir / "site/c", dir / "missing"}}, false));
+}
+
+// What the kit makes of an update package is what the self-updater makes of it once unpacked: the
+// folder it would install (the single top-level folder, else the archive's top) and its mark, or
+// on macOS the bundle's identifier, in the installer's words.
+TEST(PackageFolder, IsJudgedAsTheSelfUpdaterJudgesIt) {
+  const std::string mark_name(config::app_folder_mark);
+  const std::string mark = "zelq-tv-install\nresources\n" + mark_name + "\n";
+  const auto plist = [](std::string_view id) {
+    return "<plist><dict><key>CFBundleIdentifier</key>\n  <string>" + std::string(id)
+           + "</string></dict></plist>";
+  };
+  const std::string id(config::bundle_id);
+  const std::string refused = "update package: ";
+  struct Case {
+    std::string name, platform, package, error;  // error: empty when it is taken
+  };
+  const Case cases[] = {
+      {"without the mark", "linux-x86_64",
+       test::tar_gz({{.name = "zelq-tv-install", .content = "program"}}),
+       refused + "it has no " + mark_name},
+      {"a mark that does not name an entry", "linux-x86_64",
+       test::tar_gz({{.name = "zelq-tv-install", .content = "program"},
+                     {.name = "resources/a.txt", .content = "a"},
+                     {.name = mark_name, .content = "zelq-tv-install\n" + mark_name + "\n"}}),
+       refused + mark_name + " does not name \"resources\""},
+      {"a mark naming an entry the package lacks", "linux-aarch64",
+       test::tar_gz({{.name = "zelq-tv-install", .content = "program"},
+                     {.name = mark_name, .content = mark}}),
+       refused + mark_name + " names \"resources\", which it does not hold"},
+      {"a mark larger than any mark", "linux-x86_64",
+       test::tar_gz(
+           {{.name = "zelq-tv-install", .content = "program"},
+            {.name = "resources/"},
+            {.name = mark_name, .content = mark + std::string(app_folder::max_mark_size, '\n')}}),
+       refused + "it has no " + mark_name},
+      {"a mark that is a link", "linux-x86_64",
+       test::tar_gz({{.name = "zelq-tv-install", .content = "program"},
+                     {.name = "resources/"},
+                     {.name = "resources/list", .content = mark},
+                     {.name = mark_name, .link = "resources/list"}}),
+       refused + "it has no " + mark_name},
+      {"the entries under one top folder with their mark", "linux-x86_64",
+       test::tar_gz({{.name = "zelq-tv-install-0.3.1/"},
+                     {.name = "zelq-tv-install-0.3.1/zelq-tv-install", .content = "program"},
+                     {.name = "zelq-tv-install-0.3.1/resources/a.txt", .content = "a"},
+                     {.name = "zelq-tv-install-0.3.1/" + mark_name, .content = mark}}),
+       ""},
+      {"the entries at the top with their mark", "linux-x86_64",
+       test::tar_gz({{.name = "zelq-tv-install", .content = "program"},
+                     {.name = "resources/a.txt", .content = "a"},
+                     {.name = mark_name, .content = mark}}),
+       ""},
+      {"the entries at the top as tar -C DIR . stores them", "linux-x86_64",
+       test::tar_gz({{.name = "./"},
+                     {.name = "./zelq-tv-install", .content = "program"},
+                     {.name = "./resources/"},
+                     {.name = "./" + mark_name, .content = mark}}),
+       ""},
+      {"two top folders, each with a mark", "linux-x86_64",
+       test::tar_gz({{.name = "a/" + mark_name, .content = "a\n" + mark_name},
+                     {.name = "b/" + mark_name, .content = "b\n" + mark_name}}),
+       refused + "it has no " + mark_name},
+      {"a bundle of this program", "darwin-aarch64",
+       test::tar_gz({{.name = "ZELQ TV Install.app/Contents/MacOS/zelq-tv-install", .content = "p"},
+                     {.name = "ZELQ TV Install.app/Contents/Info.plist", .content = plist(id)}}),
+       ""},
+      {"a bundle of another program", "darwin-x86_64",
+       test::tar_gz({{.name = "Other.app/Contents/Info.plist", .content = plist("com.example")}}),
+       refused + "its bundle identifier is not " + id},
+      {"a bundle without its Info.plist", "darwin-x86_64",
+       test::tar_gz({{.name = "Other.app/Contents/MacOS/other", .content = "p"}}),
+       refused + "it has no Contents/Info.plist"},
+      {"not an archive", "linux-x86_64", std::string(5000, 'p'),
+       refused + "Unrecognized archive format"},
+      {"a cut archive", "linux-x86_64",
+       test::tar_gz(test::marked({{.name = "zelq-tv-install", .content = std::string(9000, 'p')}}))
+           .substr(0, 60),
+       refused + "truncated gzip input"},
+      {"a setup program, which decides for itself", "windows-x86_64", "MZ setup", ""},
+      {"no platform of an installer", "beos-m68k", "", "no installer is built for beos-m68k"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto verdict = check_package_folder(c.package, c.platform);
+    if (c.error.empty()) {
+      EXPECT_TRUE(verdict) << verdict.error();
+    } else {
+      ASSERT_FALSE(verdict);
+      EXPECT_EQ(verdict.error(), c.error);
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Installing an update archive: unpacked beside the installed folder, checked, swapped in, and
 // refused (with nothing changed) when it would reach outside or could not run.
 #include <functional>
-#include <set>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -36,16 +35,6 @@ class UpdateInstall : public ::testing::Test {
     const fs::path file = downloads / "package.tar.gz";
     test::write_file(file, archive);
     return install_archive(file, app, "zelq-tv-install", app_folder::check_listed);
-  }
-  // `entries` with a mark that names each of their top-level entries: a row is refused for its
-  // own fault, not for lacking one.
-  static std::vector<test::ArchiveEntry> marked(std::vector<test::ArchiveEntry> entries) {
-    std::set<std::string> top = {mark_name};
-    for (const auto& e : entries) top.insert(e.name.substr(0, e.name.find('/')));
-    std::string listed;
-    for (const auto& name : top) listed += name + "\n";
-    entries.push_back({mark_name, listed, ""});
-    return entries;
   }
   std::vector<std::string> parent_entries() const {
     std::vector<std::string> names;
@@ -198,7 +187,7 @@ TEST_F(UpdateInstall, RefusesHardLinksThatLeaveTheFolderAndSpecialFiles) {
   };
   for (const auto& entries : bad) {
     SCOPED_TRACE(entries.back().name + " -> " + entries.back().hardlink);
-    EXPECT_FALSE(install(test::tar_gz(marked(entries))));
+    EXPECT_FALSE(install(test::tar_gz(test::marked(entries))));
     EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "old program");
     EXPECT_EQ(parent_entries(), (std::vector<std::string>{"app", "victim"}))
         << "nothing unpacked is left";

@@ -1,0 +1,21 @@
+// Whether an update package is a folder the installer would put in its own place. The installer
+// unpacks a Linux or macOS package and replaces its folder only with one that is provably its
+// own; a signed package that is not would be published and then refused by every installer.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace zelq::release_kit {
+
+// The installer's verdict on the folder that `package`, the update package for `platform` (a key
+// of installer_update::update_platforms), unpacks to: as the self-updater takes it, the archive's
+// single top-level folder or else its top; on Linux its mark must name exactly its entries, on
+// macOS that folder is the bundle and its Info.plist must name the program's bundle identifier. A
+// Windows setup program decides for itself: nothing to check. The failure is in the installer's
+// own words ("update package: ..."). Read in memory, nothing is unpacked; any thread.
+std::expected<void, std::string> check_package_folder(std::string_view package,
+                                                      std::string_view platform);
+
+}  // namespace zelq::release_kit
