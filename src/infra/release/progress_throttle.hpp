@@ -10,18 +10,17 @@
 #include <cstddef>
 #include <functional>
 
+#include "infra/runtime/throttle.hpp"
+
 namespace zelq::http {
 
 class ProgressThrottle {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = Throttle::Clock;
   // `since_last`: bytes received since the previous report; `received`: bytes received in all.
   using Report = std::function<void(std::size_t since_last, std::size_t received)>;
 
-  // About ten reports a second: smooth for a progress bar, nothing for the page's thread.
-  static constexpr Clock::duration default_interval = std::chrono::milliseconds(100);
-
-  explicit ProgressThrottle(Report report, Clock::duration interval = default_interval);
+  explicit ProgressThrottle(Report report, Clock::duration interval = Throttle::default_interval);
 
   // `bytes` more have arrived at `now`; reported now when the interval since the last report has
   // passed (or nothing was reported yet), else held back.
@@ -32,11 +31,9 @@ class ProgressThrottle {
 
  private:
   Report m_report;
-  Clock::duration m_interval;
+  Throttle m_pace;
   std::size_t m_pending = 0;
   std::size_t m_received = 0;
-  bool m_reported = false;
-  Clock::time_point m_last{};
 };
 
 }  // namespace zelq::http
