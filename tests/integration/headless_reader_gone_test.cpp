@@ -108,50 +108,63 @@ class PipedHeadless {
 };
 
 TEST(HeadlessReaderGone, AnInstallWhoseReaderWentAwayRunsToItsEndAndCleansUp) {
-  test::TempDir dir;
-  const fs::path home = dir / "home", resources = dir / "resources", tmp = dir / "tmp";
-  fs::create_directories(home);
-  fs::create_directories(tmp);
-  fs::create_directories(resources / "samsung");
-  fs::copy_file(fs::path(ZELQ_TESTBED_SOURCE_DIR) / "fake-samsung/apps2samsung-cli-x64",
-                resources / "samsung/apps2samsung-cli-x64");
-  // The tool goes on after its first stage, while nobody reads any more.
-  test::write_file(dir / "scenario.json", R"({"install":[{"lines":[
-      {"err":"Installing on TV 10.0.0.5"},
-      {"err":"Launching the app","delayMs":500}],"runMs":500}],
-    "installed":[{"lines":[{"out":"zelqIPTVpl.VADIZIVUZadado 5.1"}]}]})");
-  const std::string package = std::string(40'000, 'p') + " server wgt";
-  test::ReleaseHost host(test::configured_release_port());
-  host.put("/s/zelq.wgt", package);
-  host.put_signed("/samsung/latest.json",
-                  test::manifest_json("5.1", "zelqIPTVpl.VADIZIVUZadado", host.url("/s/zelq.wgt"),
-                                      crypto::hex_lower(crypto::sha256(package))));
+  struct Case {
+    const char* what;
+    // Input still open when the reader goes: the next line it reads then ends its input, as a
+    // failed write counts as the end of input (otherwise it would wait on that input forever).
+    bool input_open;
+  };
+  const Case cases[] = {{"its input ended before the reader went", false},
+                        {"its input still open, a line after the reader went", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const fs::path home = dir / "home", resources = dir / "resources", tmp = dir / "tmp";
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    fs::create_directories(resources / "samsung");
+    fs::copy_file(fs::path(ZELQ_TESTBED_SOURCE_DIR) / "fake-samsung/apps2samsung-cli-x64",
+                  resources / "samsung/apps2samsung-cli-x64");
+    // The tool goes on after its first stage, while nobody reads any more.
+    test::write_file(dir / "scenario.json", R"({"install":[{"lines":[
+        {"err":"Installing on TV 10.0.0.5"},
+        {"err":"Launching the app","delayMs":500}],"runMs":500}],
+      "installed":[{"lines":[{"out":"zelqIPTVpl.VADIZIVUZadado 5.1"}]}]})");
+    const std::string package = std::string(40'000, 'p') + " server wgt";
+    test::ReleaseHost host(test::configured_release_port());
+    host.put("/s/zelq.wgt", package);
+    host.put_signed("/samsung/latest.json",
+                    test::manifest_json("5.1", "zelqIPTVpl.VADIZIVUZadado", host.url("/s/zelq.wgt"),
+                                        crypto::hex_lower(crypto::sha256(package))));
 
-  PipedHeadless headless({"--resources", resources.string()},
-                         {{"HOME", home.string()},
-                          {"TMPDIR", tmp.string()},
-                          {"FAKE_SAMSUNG_SCENARIO", (dir / "scenario.json").string()}});
-  headless.send(R"({"id":1,"cmd":"samsung_install","args":{"ip":"10.0.0.5"}})"
-                "\n");
-  headless.close_input();
-  std::string line;
-  do {
-    line = headless.read_line(60s);
-  } while (!line.empty() && line.find("\"Installing\"") == std::string::npos);
-  ASSERT_FALSE(line.empty()) << "the install reached the tool";
-  const fs::path work = tmp / paths::private_temp_name();
-  ASSERT_FALSE(fs::is_empty(work)) << "its work folder is there";
-  headless.close_output();
+    PipedHeadless headless({"--resources", resources.string()},
+                           {{"HOME", home.string()},
+                            {"TMPDIR", tmp.string()},
+                            {"FAKE_SAMSUNG_SCENARIO", (dir / "scenario.json").string()}});
+    headless.send(R"({"id":1,"cmd":"samsung_install","args":{"ip":"10.0.0.5"}})"
+                  "\n");
+    if (!c.input_open) headless.close_input();
+    std::string line;
+    do {
+      line = headless.read_line(60s);
+    } while (!line.empty() && line.find("\"Installing\"") == std::string::npos);
+    ASSERT_FALSE(line.empty()) << "the install reached the tool";
+    const fs::path work = tmp / paths::private_temp_name();
+    ASSERT_FALSE(fs::is_empty(work)) << "its work folder is there";
+    headless.close_output();
+    // Its answer cannot be written: reading ends there.
+    if (c.input_open) headless.send("not a request\n");
 
-  const auto status = headless.wait(60s);
-  ASSERT_TRUE(status) << "it ended";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-      << (WIFSIGNALED(*status) ? "killed by signal " + std::to_string(WTERMSIG(*status))
-                               : "exit " + std::to_string(WEXITSTATUS(*status)));
-  EXPECT_TRUE(fs::is_empty(work)) << "the work folder is removed";
-  EXPECT_EQ(test::processes_left_behind(dir.path().string()), std::vector<std::string>{});
-  EXPECT_TRUE(fs::exists(home / ".local/share/ZELQ TV INSTALL/tv.json"))
-      << "the install ran to its end";
+    const auto status = headless.wait(60s);
+    ASSERT_TRUE(status) << "it ended";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << (WIFSIGNALED(*status) ? "killed by signal " + std::to_string(WTERMSIG(*status))
+                                 : "exit " + std::to_string(WEXITSTATUS(*status)));
+    EXPECT_TRUE(fs::is_empty(work)) << "the work folder is removed";
+    EXPECT_EQ(test::processes_left_behind(dir.path().string()), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(home / ".local/share/ZELQ TV INSTALL/tv.json"))
+        << "the install ran to its end";
+  }
 }
 
 }  // namespace
