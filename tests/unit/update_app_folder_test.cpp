@@ -58,14 +58,21 @@ TEST(AppFolderMark, JudgesTheListAgainstTheFoldersEntries) {
   }
 }
 
+// The refusal's text, or "taken": a folder judged the program's own is a plain failure here,
+// never a read of an error that is not there.
+std::string verdict(const std::expected<void, std::string>& judged) {
+  return judged ? "taken" : judged.error();
+}
+
 TEST(AppFolderMark, SaysWhyAFolderIsNotTheProgramsOwn) {
   const std::vector<std::string> foreign = {"zelq-tv-install", "resources", mark_name, "share"};
-  EXPECT_EQ(judge_listed(std::nullopt, foreign, Role::Installed).error(), "it has no " + mark_name);
-  EXPECT_EQ(judge_listed(mark, foreign, Role::Installed).error(),
+  EXPECT_EQ(verdict(judge_listed(std::nullopt, foreign, Role::Installed)),
+            "it has no " + mark_name);
+  EXPECT_EQ(verdict(judge_listed(mark, foreign, Role::Installed)),
             mark_name + " does not name \"share\"");
-  EXPECT_EQ(judge_listed(mark, std::vector<std::string>{mark_name}, Role::Package).error(),
+  EXPECT_EQ(verdict(judge_listed(mark, std::vector<std::string>{mark_name}, Role::Package)),
             mark_name + " names \"resources\", which it does not hold");
-  EXPECT_EQ(judge_listed("a/b", foreign, Role::Installed).error(),
+  EXPECT_EQ(verdict(judge_listed("a/b", foreign, Role::Installed)),
             mark_name + " is not a list of its entries");
 }
 
