@@ -122,5 +122,51 @@ TEST_F(OwnedPathTest, AFolderPlantedBeforeItIsOpenedIsNeverUsed) {
   }
 }
 
+// A folder of this user, owner-only, put at the name after ours was opened (and before its name
+// is checked): the entry named is not the one opened, so it is never used, and neither it nor
+// ours, moved aside, is removed.
+TEST_F(OwnedPathTest, AFolderSwappedAfterItIsOpenedIsNeverUsed) {
+  const fs::path folder = tmp / "work", moved = tmp / "moved";
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> swapped = false;
+        // lstat of the name (fstat of the opened folder names no path)
+        test::hook_syscall(SYS_newfstatat, [&](const auto& args) {
+          const char* name = reinterpret_cast<const char*>(args[1]);
+          if (name != nullptr && folder == name && !swapped.exchange(true)) {
+            ::rename(name, moved.c_str());
+            ::mkdir(name, 0700);
+            ::close(::creat((std::string(name) + "/theirs").c_str(), 0600));
+          }
+          return 0;
+        });
+        const bool refused = !OwnedPath::create(folder, OwnedPath::Kind::Folder);
+        end_with(swapped && refused && fs::exists(folder / "theirs") && fs::exists(moved),
+                 "used, removed, or never swapped");
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Another instance's sweep removes the path after it is opened and before it is locked: what we
+// would hold is gone, so it is made again.
+TEST_F(OwnedPathTest, APathSweptBeforeItIsLockedIsMadeAgain) {
+  for (const auto kind : {OwnedPath::Kind::File, OwnedPath::Kind::Folder}) {
+    const fs::path path = tmp / (kind == OwnedPath::Kind::File ? "p.ipk" : "work");
+    SCOPED_TRACE(path.filename().string());
+    EXPECT_EXIT(
+        {
+          std::atomic<int> locks = 0;
+          test::hook_syscall(SYS_flock, [&](const auto&) {
+            if (locks++ == 0) fs::remove_all(path);
+            return 0;
+          });
+          auto owned = OwnedPath::create(path, kind);
+          end_with(owned && locks >= 2 && fs::exists(path) && is_locked(path),
+                   "not made again, or not held");
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
 }  // namespace zelq
