@@ -97,7 +97,13 @@ TEST(PrivateDir, TakesOnlyThisUsersOwnerOnlyFolder) {
       {"a link to a folder",
        [](const fs::path& p) { fs::create_directory_symlink(p.parent_path() / "elsewhere", p); },
        false},
-      {"a file", [](const fs::path& p) { test::write_file(p, "x"); }, false},
+      // owner-only, like the folder it stands in for: only its type gives it away
+      {"a file",
+       [](const fs::path& p) {
+         test::write_file(p, "x");
+         fs::permissions(p, fs::perms(0600));
+       },
+       false},
       {"a folder others may enter",
        [](const fs::path& p) {
          fs::create_directory(p);
