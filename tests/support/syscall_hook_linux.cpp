@@ -8,12 +8,13 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "support/syscall_hook.hpp"
 
 namespace zelq::test {
 
-bool hook_syscall(long syscall_nr, SyscallAnswer answer) {
+bool hook_syscalls(std::initializer_list<long> syscall_nrs, SyscallsAnswer answer) {
   // The answering thread is started before the filter, which would otherwise hold it too.
   auto listener = std::make_shared<std::atomic<int>>(-2);
   std::thread([listener, answer = std::move(answer)] {
@@ -26,7 +27,7 @@ bool hook_syscall(long syscall_nr, SyscallAnswer answer) {
       for (std::size_t i = 0; i < args.size(); ++i) args[i] = call.data.args[i];
       seccomp_notif_resp reply{};
       reply.id = call.id;
-      if (const int error = answer(args); error != 0)
+      if (const int error = answer(call.data.nr, args); error != 0)
         reply.error = -error;
       else
         reply.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
@@ -34,19 +35,27 @@ bool hook_syscall(long syscall_nr, SyscallAnswer answer) {
     }
   }).detach();
 
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(syscall_nr), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  // Each number listed jumps to the notification at the end; anything else is allowed.
+  std::vector<sock_filter> filter = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+  auto left = static_cast<std::uint8_t>(syscall_nrs.size());  // jumps to the end from here
+  for (const long nr : syscall_nrs)
+    filter.push_back(
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(nr), left--, 0));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+  sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
   int fd = -1;
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0)
     fd = static_cast<int>(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
                                     SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
   listener->store(fd);
   return fd >= 0;
+}
+
+bool hook_syscall(long syscall_nr, SyscallAnswer answer) {
+  return hook_syscalls(
+      {syscall_nr}, [answer = std::move(answer)](long, const auto& args) { return answer(args); });
 }
 
 }  // namespace zelq::test

@@ -1,13 +1,24 @@
 // Installing an update archive: unpacked beside the installed folder, checked, swapped in, and
 // refused (with nothing changed) when it would reach outside or could not run.
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/syscall.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include "app/updater/archive_install.hpp"
 #include "config/identity.hpp"
 #include "support/archive_maker.hpp"
+#if defined(__linux__)
+#include "support/syscall_hook.hpp"
+#endif
 #include "support/temp_dir.hpp"
 
 namespace zelq::app::updater {
@@ -213,6 +224,62 @@ TEST_F(UpdateInstall, AHardLinkInsideTheFolderIsKept) {
   ASSERT_EQ(::stat((app / "resources/a.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_nlink, 2u) << "one file under two names";
 }
+
+#if defined(__linux__)
+// A file system that cannot exchange two folders in one step: the installed folder is moved aside
+// and the new one renamed in its place; when that second rename fails, the first is undone and the
+// old program is where it was.
+TEST_F(UpdateInstall, WithoutAnExchangeTwoRenamesInstallOrChangeNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto archive = test::tar_gz({{"zelq-tv-install", "new program", ""},
+                                     {"resources/new.txt", "new", ""},
+                                     {mark_name, mark, ""}});
+  struct Case {
+    const char* name;
+    bool second_rename_fails;
+    std::string error;    // "" when installed
+    std::string program;  // in the installed folder afterwards
+  };
+  const Case cases[] = {
+      {"both renames done", false, "", "new program"},
+      {"the rename of the new folder refused", true, "Permission denied", "old program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          std::atomic<int> exchanges = 0;
+          std::atomic<bool> refused = false;
+          const bool hooked = test::hook_syscalls(
+              {SYS_rename, SYS_renameat, SYS_renameat2}, [&](long nr, const auto& args) {
+                if (nr == SYS_renameat2 && (args[4] & RENAME_EXCHANGE) != 0) {
+                  ++exchanges;
+                  return EINVAL;
+                }
+                // rename(from, to); renameat and renameat2 (dir, from, dir, to, flags). The first
+                // rename onto the installed folder's name is the new folder's.
+                const auto to = reinterpret_cast<const char*>(nr == SYS_rename ? args[1] : args[3]);
+                if (c.second_rename_fails && app == to && !refused.exchange(true)) return EACCES;
+                return 0;
+              });
+          const auto installed = install(archive);
+          const std::string error = installed ? "" : installed.error();
+          const std::string program =
+              fs::exists(app / "zelq-tv-install") ? test::read_file(app / "zelq-tv-install") : "";
+          const auto entries = parent_entries();
+          const bool ok = hooked && exchanges > 0 && refused == c.second_rename_fails
+                          && error == c.error && program == c.program
+                          && entries == std::vector<std::string>{"app"};
+          if (!ok)
+            std::fprintf(stderr, "failed: error \"%s\", program \"%s\", %zu entries where it is\n",
+                         error.c_str(), program.c_str(), entries.size());
+          std::fflush(stderr);
+          std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace zelq::app::updater
