@@ -259,6 +259,25 @@ TEST_F(SamsungInstallTest, ThePackageAfterAGoodSignature) {
   }
 }
 
+// This user's folder in the temporary folder, already there but open to everyone (put there by
+// someone else, or loosened): no work folder goes in it, and without one nothing is installed.
+TEST_F(SamsungInstallTest, AWorkFolderOthersMayEnterIsNoWorkspace) {
+  start_host();
+  const std::string package = std::string(20'000, 's') + " signed wgt";
+  host->put("/s/p.wgt", package);
+  publish(package, "/s/p.wgt");
+  fs::create_directory(work());
+  fs::permissions(work(), fs::perms(0777));
+
+  const auto out = install("10.0.0.5");
+  EXPECT_EQ(out.reply, Json::parse(R"({"id":1,"err":"E_WORKSPACE"})"));
+  EXPECT_EQ(out.events, std::vector<std::string>{"Downloading"});
+  EXPECT_EQ(subs(), std::vector<std::string>{}) << "no tool started";
+  EXPECT_TRUE(fs::is_empty(work())) << "nothing put where others may reach it";
+  EXPECT_EQ(fs::status(work()).permissions(), fs::perms(0777)) << "not ours to change";
+  fs::remove(work());
+}
+
 // Killed outright, no destructor runs: the tool guard ends the tool and the child it started,
 // and the next start removes the work folder the install left.
 TEST_F(SamsungInstallTest, AfterASigkillTheToolEndsAndTheNextStartRemovesTheWorkFolder) {
@@ -285,8 +304,8 @@ TEST_F(SamsungInstallTest, AfterASigkillTheToolEndsAndTheNextStartRemovesTheWork
       << testing::PrintToString(test::processes_running(mark));
   EXPECT_NE(install_leftovers(tmp), std::vector<std::string>{}) << "the kill left the work folder";
 
-  const auto next = test::run_child(ZELQ_HEADLESS_EXE, {"--resources", resources.string()}, "",
-                                    environment());
+  const auto next =
+      test::run_child(ZELQ_HEADLESS_EXE, {"--resources", resources.string()}, "", environment());
   EXPECT_EQ(next.exit_code, 0) << next.err;
   EXPECT_EQ(install_leftovers(tmp), std::vector<std::string>{});
 }
