@@ -18,6 +18,9 @@ struct ArchiveEntry {
 
 std::string tar_gz(const std::vector<ArchiveEntry>& entries);
 
+// The tar inside a .tar.gz, for a test to check what a made archive holds.
+std::string gunzip(const std::string& gz);
+
 // `entries` and, at the top beside them, the application folder's mark naming each of their
 // top-level entries and itself: what an update package must hold, so that a row fails for its
 // own fault and not for lacking one.

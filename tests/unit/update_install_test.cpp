@@ -167,11 +167,18 @@ TEST_F(UpdateInstall, ReplacesOnlyTheProgramsOwnFolderWithOneThatIsToo) {
 // data writes it into the file it names: a target outside the folder reaches the user's files.
 TEST_F(UpdateInstall, RefusesHardLinksThatLeaveTheFolderAndSpecialFiles) {
   // Files of the user's: beside the installed folder, and somewhere else altogether.
-  test::write_file(dir / "victim", "the user's");
   const test::TempDir elsewhere;
-  test::write_file(elsewhere / "victim", "the user's");
-  for (const fs::path& victim : {dir / "victim", elsewhere / "victim"})
-    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path victims[] = {dir / "victim", elsewhere / "victim"};
+  // Every row starts from the same folders and files, so that what a row does shows in its own.
+  const auto arrange = [&] {
+    fs::remove_all(app);
+    SetUp();
+    for (const fs::path& victim : victims) {
+      fs::remove(victim);
+      test::write_file(victim, "the user's");
+      fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+    }
+  };
   const std::string absolute = (elsewhere / "victim").string();
   const test::ArchiveEntry program = {"zelq-tv-install", "x", ""};
   const std::vector<std::vector<test::ArchiveEntry>> bad = {
@@ -198,11 +205,17 @@ TEST_F(UpdateInstall, RefusesHardLinksThatLeaveTheFolderAndSpecialFiles) {
   };
   for (const auto& entries : bad) {
     SCOPED_TRACE(entries.back().name + " -> " + entries.back().hardlink);
-    EXPECT_FALSE(install(test::tar_gz(test::marked(entries))));
+    arrange();
+    const std::string archive = test::tar_gz(test::marked(entries));
+    if (!entries.back().hardlink.empty() && !entries.back().content.empty()) {
+      ASSERT_NE(test::gunzip(archive).find(entries.back().content), std::string::npos)
+          << "the link carries its data";
+    }
+    EXPECT_FALSE(install(archive));
     EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "old program");
     EXPECT_EQ(parent_entries(), (std::vector<std::string>{"app", "victim"}))
         << "nothing unpacked is left";
-    for (const fs::path& victim : {dir / "victim", elsewhere / "victim"}) {
+    for (const fs::path& victim : victims) {
       EXPECT_EQ(test::read_file(victim), "the user's") << victim;
       struct stat st {};
       ASSERT_EQ(::stat(victim.c_str(), &st), 0) << victim;
