@@ -198,7 +198,7 @@ sed 's/-lBcrypt/-lbcrypt/' "$work/build-libarchive/build/pkgconfig/libarchive.pc
 
 # Everything must name the final folder, never the temporary one. curl's pkg-config file and
 # curl-config name OpenSSL's libraries by their path in the temporary one.
-grep -rlIZ --exclude='*.a' -- "$stage" "$dest" | xargs -0 -r sed -i "s|$stage||g"
+{ grep -rlIZ --exclude='*.a' -- "$stage" "$dest" || true; } | xargs -0 -r sed -i "s|$stage||g"
 if grep -rlI --exclude='*.a' -- "$stage" "$dest" >&2; then
   echo "These files name the temporary build folder $stage" >&2
   exit 1

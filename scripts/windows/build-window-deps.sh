@@ -134,7 +134,7 @@ quietly wxwidgets cmake -G Ninja -S "$source_dir" -B "$work/build" --toolchain "
   "${wx_options[@]}"
 quietly wxwidgets cmake --build "$work/build" -j "$jobs"
 quietly wxwidgets env DESTDIR="$stage" cmake --install "$work/build"
-# Nothing may name the temporary folder.
-grep -rlIZ -- "$stage" "$stage$wx_dir" | xargs -0 -r sed -i "s|$stage||g"
+# Nothing may name the temporary folder (as a rule nothing does: grep finding none is no failure).
+{ grep -rlIZ -- "$stage" "$stage$wx_dir" || true; } | xargs -0 -r sed -i "s|$stage||g"
 replace "$stage$wx_dir" "$wx_dir" "$wx_stamp"
 echo "Built wxWidgets into $wx_dir ($(du -sh "$wx_dir" | cut -f1)) in $(elapsed)"

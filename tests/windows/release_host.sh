@@ -56,11 +56,11 @@ start() {
   printf 'x' >>"root/tampered/$name"
   publish_update tampered.json "/tampered/$name" package.minisig
   echo "not a program" >"root/text/$name"
-  minisign -S -s "$keys/updater.key" -m "root/text/$name" -x text.minisig >/dev/null
+  minisign -S -s "$keys/update.key" -m "root/text/$name" -x text.minisig >/dev/null
   publish_update not-a-program.json "/text/$name" text.minisig
   if [ -n "$setup" ]; then
     cp "$setup" "root/setup/$name"
-    minisign -S -s "$keys/updater.key" -m "root/setup/$name" -x setup.minisig >/dev/null
+    minisign -S -s "$keys/update.key" -m "root/setup/$name" -x setup.minisig >/dev/null
     publish_update setup.json "/setup/$name" setup.minisig
   fi
 
