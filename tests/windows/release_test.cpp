@@ -13,6 +13,7 @@
 #include "app/updater/self_updater.hpp"
 #include "config/build_settings.hpp"
 #include "infra/json.hpp"
+#include "infra/os/paths.hpp"
 #include "processes.hpp"
 #include "support/child.hpp"
 #include "support/data_home.hpp"
@@ -182,7 +183,11 @@ TEST_F(WindowsRelease, AnInstallerThatCannotStartLeavesNothing) {
   const auto installed = test::run_to_end(u.download_and_install([](const Json&) {}));
   ASSERT_FALSE(installed);
   EXPECT_FALSE(installed.error().empty());
-  EXPECT_TRUE(fs::is_empty(home / "tmp"));
+  // This user's own folder of the temporary folder, where the download waited, may stay: empty.
+  const fs::path own = home / "tmp" / paths::private_temp_name();
+  for (const auto& entry : fs::directory_iterator(home / "tmp"))
+    EXPECT_EQ(entry.path(), own) << "left in the temporary folder";
+  EXPECT_TRUE(!fs::exists(own) || fs::is_empty(own));
 }
 
 // The setup program starts the new version; the old program only ends.

@@ -5,6 +5,8 @@
 // does) and would empty the folder a junction inside ours points to. Each entry is opened without
 // following it and removed through its handle; a junction or link goes itself, never what it
 // points to.
+#include <cstddef>
+#include <string_view>
 #include <system_error>
 #include <windows.h>
 
@@ -35,9 +37,10 @@ struct Handle {
 // it is open (no delete sharing), so a folder's entries are found under the same name while it is
 // emptied; an entry someone else holds that way is left for a later sweep.
 Handle open_for_deletion(const fs::path& path) {
-  return Handle(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return Handle(::CreateFileW(
+      path.c_str(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 // Marks what `h` names for deletion when its last handle closes. A read-only entry is made
@@ -54,19 +57,23 @@ void delete_on_close(HANDLE h, DWORD attributes) {
 
 void remove_opened(HANDLE h, const fs::path& path);
 
-// Everything in the folder `dir`, which the caller holds open.
-void remove_entries(const fs::path& dir) {
-  WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileExW((dir / L"*").c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const fs::path entry = dir / found.cFileName;
-    if (Handle h = open_for_deletion(entry)) remove_opened(h.h, entry);
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
+// Everything in the folder `dir`, listed through `h`, the caller's handle to it (opened with
+// FILE_LIST_DIRECTORY). Listing by name would open the folder again, which a handle holding it
+// for deletion without delete sharing refuses on some systems (Wine's FindFirstFile does).
+void remove_entries(HANDLE h, const fs::path& dir) {
+  alignas(FILE_ID_BOTH_DIR_INFO) std::byte buffer[64 * 1024];
+  while (::GetFileInformationByHandleEx(h, FileIdBothDirectoryInfo, buffer, sizeof buffer)) {
+    for (std::size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") {
+        const fs::path path = dir / name;
+        if (Handle opened = open_for_deletion(path)) remove_opened(opened.h, path);
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
 }
 
 // What `h` names: a folder is emptied first, unless it is a reparse point (a junction, a link),
@@ -75,7 +82,7 @@ void remove_opened(HANDLE h, const fs::path& path) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(h, &info)) return;
   const bool reparse = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !reparse) remove_entries(path);
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !reparse) remove_entries(h, path);
   delete_on_close(h, info.dwFileAttributes);
 }
 
@@ -110,7 +117,7 @@ OwnedPath::~OwnedPath() {
   const HANDLE lock = reinterpret_cast<HANDLE>(m_handle);
   if (::GetFileInformationByHandle(lock, &info)
       && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    remove_entries(m_path);
+    remove_entries(lock, m_path);
   ::CloseHandle(lock);
   if (Handle h = open_for_deletion(m_path)) remove_opened(h.h, m_path);
 }
