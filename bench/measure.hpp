@@ -26,6 +26,12 @@ inline double median(std::vector<double> xs) {
   return xs[xs.size() / 2];
 }
 
+// The value a fraction `q` of the samples lies below (nearest rank).
+inline double quantile(std::vector<double> xs, double q) {
+  std::ranges::sort(xs);
+  return xs[static_cast<std::size_t>(q * static_cast<double>(xs.size() - 1) + 0.5)];
+}
+
 // The peak resident set of this process so far (VmHWM), in KiB; -1 when unknown.
 inline long peak_rss_kib() {
   std::ifstream status("/proc/self/status");

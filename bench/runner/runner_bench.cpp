@@ -2,7 +2,10 @@
 //  - per run, run_tool of /bin/true vs posix_spawn + waitpid of /bin/true;
 //  - a tool printing 200 MB of lines: run_tool drains all of it at pipe speed and keeps its
 //    bounded head and tail (not the 200 MB), vs `cat` copying the same stream into /dev/null;
-//    with the memory that costs.
+//    with the memory that costs. On a two-core virtual machine a single round of either reader
+//    falls into one of two modes about twice apart (where the scheduler puts the three processes
+//    of the pipeline), so five rounds decide nothing: the capture takes 25, alternating, and
+//    shows their spread.
 // Usage: zelq-bench-runner [spawn|capture] (both without an argument).
 #include <chrono>
 #include <cstdio>
@@ -20,6 +23,7 @@
 namespace {
 
 constexpr int rounds = 5;
+constexpr int capture_rounds = 25;
 constexpr int spawns = 300;
 constexpr std::uint64_t printed = 200'000'000;
 using namespace zelq;
@@ -67,7 +71,7 @@ void capture_figures() {
   std::vector<double> ours, cat;
   std::size_t kept = 0;
   std::uint64_t dropped = 0;
-  for (int r = 0; r < rounds; ++r) {
+  for (int r = 0; r < capture_rounds; ++r) {
     ours.push_back(seconds_of([&] {
       asio::io_context io;
       const ToolLimits limits{.overall = std::chrono::minutes(5)};
@@ -85,11 +89,14 @@ void capture_figures() {
     }));
   }
   const long rss_after = peak_rss_kib();
-  std::printf("a tool printing 200 MB (median of %d)\n", rounds);
-  std::printf("  run_tool, draining it     %7.3f s  %6.0f MB/s  (kept %zu KiB, dropped %llu)\n",
-              median(ours), 200 / median(ours), kept / 1024,
-              static_cast<unsigned long long>(dropped));
-  std::printf("  | cat > /dev/null          %7.3f s  %6.0f MB/s\n", median(cat), 200 / median(cat));
+  std::printf("a tool printing 200 MB (median of %d; quartiles)\n", capture_rounds);
+  std::printf(
+      "  run_tool, draining it     %7.3f s  %6.0f MB/s  (%.3f–%.3f s; kept %zu KiB, dropped "
+      "%llu)\n",
+      median(ours), 200 / median(ours), quantile(ours, 0.25), quantile(ours, 0.75), kept / 1024,
+      static_cast<unsigned long long>(dropped));
+  std::printf("  | cat > /dev/null          %7.3f s  %6.0f MB/s  (%.3f–%.3f s)\n", median(cat),
+              200 / median(cat), quantile(cat, 0.25), quantile(cat, 0.75));
   std::printf("  speed ratio %.2f; peak RSS %ld KiB before, %ld KiB after (%ld KiB more)\n",
               median(cat) / median(ours), rss_before, rss_after, rss_after - rss_before);
 }
