@@ -8,6 +8,17 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# The Windows libraries (about 20 minutes of compiling on a cold machine, nothing once built) are
+# built beside the Linux suites at the lowest priority: they take the cores only while the suites
+# wait (a test on a timer, a browser, a server), and are ready, or nearly, when Wine's turn comes.
+# Their own process group, so that a failing suite does not leave them running.
+windows_deps_log=$(mktemp)
+set -m
+nice -n 19 bash scripts/windows/build-deps.sh >"$windows_deps_log" 2>&1 &
+windows_deps=$!
+set +m
+trap 'kill -- -"$windows_deps" 2>/dev/null || true; rm -f "$windows_deps_log"' EXIT
+
 # The page on its own: types, unit tests (Vitest), the build, browser tests in Chromium, budget.
 (
   cd ui
@@ -26,8 +37,13 @@ for preset in debug asan tsan fuzz; do
   cmake --workflow --preset "$preset"
 done
 
-# Windows: its static libraries (built once from Debian's sources, then kept outside the
-# checkout in ~/.cache/zelq-windows-deps), then the cross-build, tested under Wine (in a network
-# namespace of its own, for the LG installs' private address).
-bash scripts/windows/build-deps.sh
+# Windows: its static libraries (built above from Debian's sources, kept outside the checkout in
+# ~/.cache/zelq-windows-deps), then the cross-build, tested under Wine (in a network namespace of
+# its own, for the LG installs' private address).
+if ! wait "$windows_deps"; then
+  cat "$windows_deps_log"
+  echo "Building the Windows libraries failed (above)." >&2
+  exit 1
+fi
+cat "$windows_deps_log"
 bash scripts/windows/test.sh
