@@ -40,10 +40,13 @@ done
 # Windows: its static libraries (built above from Debian's sources, kept outside the checkout in
 # ~/.cache/zelq-windows-deps), then the cross-build, tested under Wine (in a network namespace of
 # its own, for the LG installs' private address).
-if ! wait "$windows_deps"; then
-  cat "$windows_deps_log"
+windows_deps_status=0
+wait "$windows_deps" || windows_deps_status=$?
+# Its group has ended; its number may be given to another group before the end.
+trap 'rm -f "$windows_deps_log"' EXIT
+cat "$windows_deps_log"
+if [ "$windows_deps_status" -ne 0 ]; then
   echo "Building the Windows libraries failed (above)." >&2
   exit 1
 fi
-cat "$windows_deps_log"
 bash scripts/windows/test.sh
