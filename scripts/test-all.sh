@@ -11,13 +11,18 @@ bash scripts/install-deps.sh
 # The Windows libraries (about 20 minutes of compiling on a cold machine, nothing once built) are
 # built beside the Linux suites at the lowest priority: they take the cores only while the suites
 # wait (a test on a timer, a browser, a server), and are ready, or nearly, when Wine's turn comes.
-# Their own process group, so that a failing suite does not leave them running.
+# Their own process group, so that a failing suite does not leave them running; signalled only
+# while it runs (once ended, its number may be given to another group).
 windows_deps_log=$(mktemp)
 set -m
 nice -n 19 bash scripts/windows/build-deps.sh >"$windows_deps_log" 2>&1 &
 windows_deps=$!
 set +m
-trap 'kill -- -"$windows_deps" 2>/dev/null || true; rm -f "$windows_deps_log"' EXIT
+stop_windows_deps() {
+  if jobs -pr | grep -qx "$windows_deps"; then kill -- -"$windows_deps" 2>/dev/null || true; fi
+  rm -f "$windows_deps_log"
+}
+trap stop_windows_deps EXIT
 
 # The page on its own: types, unit tests (Vitest), the build, browser tests in Chromium, budget.
 (
@@ -42,8 +47,6 @@ done
 # its own, for the LG installs' private address).
 windows_deps_status=0
 wait "$windows_deps" || windows_deps_status=$?
-# Its group has ended; its number may be given to another group before the end.
-trap 'rm -f "$windows_deps_log"' EXIT
 cat "$windows_deps_log"
 if [ "$windows_deps_status" -ne 0 ]; then
   echo "Building the Windows libraries failed (above)." >&2
