@@ -4,6 +4,9 @@
 # (updater/update_document.cpp: PACKAGE-VERSION-windows-x86_64-setup.exe). Built with the rest.
 find_program(ZELQ_MAKENSIS makensis)
 if(NOT ZELQ_MAKENSIS)
+  if(ZELQ_REQUIRE_WINDOW)
+    message(FATAL_ERROR "No makensis (Debian's nsis): the Windows setup program cannot be built")
+  endif()
   message(WARNING "No makensis (Debian's nsis): the Windows setup program is left out")
   return()
 endif()

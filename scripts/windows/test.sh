@@ -11,11 +11,15 @@ source scripts/windows/wine-env.sh
 # Before the build: it lists the tests by running them under Wine, with a short time limit.
 zelq_wine_ready
 
+# Where dotnet is, the window and the setup program can be built, so they must be: a build that
+# left them out would pass without their tests.
+window=(-DZELQ_REQUIRE_WINDOW=ON)
 if ! command -v dotnet >/dev/null; then
   echo "No .NET SDK (dotnet; Debian does not package it): the WebView2 SDK cannot be restored, so"
   echo "the Windows window (zelq-tv-install.exe), its setup program and their tests are left out."
+  window=(-DZELQ_REQUIRE_WINDOW=OFF)
 fi
-cmake --preset windows
+cmake --preset windows "${window[@]}"
 cmake --build --preset windows
 
 # Windows' programs draw their windows (the setup program's, the program's message) on an X

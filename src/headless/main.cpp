@@ -2,6 +2,12 @@
 //
 //   zelq-headless [--resources DIR]
 //
+// Beside the page's commands it offers the window's self-updater ("updater.check",
+// "updater.downloadAndInstall", "updater.cancel"; its events as {"event":"updater","payload":
+// EVENT}), so that the update a build ships can be driven where no web engine runs (Windows
+// under Wine). It updates the installation it sits in, as the window would; on Linux and macOS
+// that is never a build folder.
+//
 // stdin: one request per line, {"id":ID,"cmd":"NAME","args":{...}} ("args" may be omitted).
 // stdout: one compact JSON object per line: {"event":NAME,"payload":PAYLOAD} for every event in
 // emission order ("install-progress" with a stage name, "download-progress" with
@@ -19,6 +25,8 @@
 #include <io.h>
 #endif
 
+#include "app/updater/self_updater.hpp"
+#include "app/updater_commands.hpp"
 #include "commands/command_registry.hpp"
 #include "infra/json.hpp"
 #include "infra/os/leftovers.hpp"
@@ -157,8 +165,18 @@ int main(int argc, char** argv) {
     running = &runtime;
   }
   auto app = std::make_shared<HeadlessApp>(resources, out);
-  const zelq::commands::CommandRegistry registry(
-      zelq::commands::page_commands(zelq::commands::Services::of(runtime, app)));
+  std::vector<zelq::commands::Command> table =
+      zelq::commands::page_commands(zelq::commands::Services::of(runtime, app));
+  auto updater = std::make_shared<zelq::app::updater::SelfUpdater>(
+      zelq::app::updater::default_settings(),
+      zelq::http::Client(runtime.blocking_executor(), &runtime.stopping()));
+  // Nothing to start again and no window to close: "relaunch" is the window's alone.
+  for (zelq::commands::Command& own : zelq::app::updater_commands(updater, runtime.executor(), {}))
+    if (own.name != "relaunch") table.push_back(std::move(own));
+  const zelq::commands::CommandRegistry registry(std::move(table));
+  const zelq::commands::ProgressSink updater_events = [&out](const Json& event) {
+    out.write(Json{{"event", "updater"}, {"payload", event}});
+  };
 
   std::string line;
   while (!out.closed() && std::getline(std::cin, line)) {
@@ -182,7 +200,7 @@ int main(int argc, char** argv) {
         out.write(Json{{"id", id}, {"err", zelq::to_wire(reply.error())}});
       outstanding.done();
     };
-    if (!registry.dispatch(*cmd, args, respond))
+    if (!registry.dispatch(*cmd, args, respond, updater_events))
       respond(std::unexpected(zelq::commands::unknown_command(*cmd)));
   }
   outstanding.wait_idle();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "config/identity.hpp"
+#include "config/version.hpp"
 #include "infra/release/semver.hpp"
 #include "infra/release/update_document.hpp"
 #include "support/archive_maker.hpp"

@@ -2,6 +2,7 @@
 
 #include "config/app_config.hpp"
 #include "config/build_settings.hpp"
+#include "config/version.hpp"
 #include "infra/os/paths.hpp"
 #include "infra/os/uuid.hpp"
 #include "infra/release/crypto.hpp"

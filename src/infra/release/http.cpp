@@ -12,6 +12,7 @@
 
 #include "config/build_settings.hpp"
 #include "infra/os/memory_hint.hpp"
+#include "infra/release/http_platform.hpp"
 #include "infra/runtime/blocking.hpp"
 
 namespace zelq::http {
@@ -119,13 +120,10 @@ CURLcode add_extra_ca(CURL*, void* ssl_ctx, void* pem) {
   return CURLE_OK;
 }
 
-std::expected<std::size_t, std::string> perform(const std::string& url, std::size_t max_body,
-                                                const std::atomic<bool>* stop,
-                                                const std::atomic<bool>* cancel,
-                                                const Timeouts& timeouts,
-                                                const ProgressListener& progress,
-                                                const BodySink& sink,
-                                                const std::string& extra_ca_pem) {
+std::expected<std::size_t, std::string> perform(
+    const std::string& url, std::size_t max_body, const std::atomic<bool>* stop,
+    const std::atomic<bool>* cancel, const Timeouts& timeouts, const ProgressListener& progress,
+    const BodySink& sink, const std::string& extra_ca_pem) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
   if (!handle) return std::unexpected(std::string("curl_easy_init failed"));
   CURL* h = handle.get();
@@ -158,6 +156,12 @@ std::expected<std::size_t, std::string> perform(const std::string& url, std::siz
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
   // A larger receive buffer halves the callbacks of a big package.
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);
+  // The system's own roots on every system; the build's extra CA only ever beside them.
+  curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, system_tls_options());
+  if (const auto proxy = system_proxy()) {
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy->proxy.c_str());
+    if (!proxy->no_proxy.empty()) curl_easy_setopt(h, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
+  }
   if (!config::extra_ca_pem.empty() || !extra_ca_pem.empty()) {
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extra_ca_pem);
