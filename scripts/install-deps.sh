@@ -13,6 +13,8 @@ packages=(
   # tests and benchmarks; clang 19 with its runtime for the libFuzzer targets
   googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool iproute2 procps clang-19 libclang-rt-19-dev
   openssl minisign nginx-light openssh-server openssh-client
+  # an office's proxy, for the release-shaped suite
+  tinyproxy-bin
   # the Linux menu entry is checked and started as desktops do
   desktop-file-utils libglib2.0-bin
   # page tooling: Node for Vite/Vitest, Chromium for browser tests, ImageMagick for artwork

@@ -2,7 +2,8 @@
 # Installs what the project needs, builds it five ways (debug; with ASan+UBSan; with
 # ThreadSanitizer; the libFuzzer targets; for Windows with MinGW-w64) and runs every test suite:
 # the page (Vitest, Chromium), unit, integration (zelq-headless), GUI (the real window under
-# Xvfb), e2e, each fuzz target for a few seconds, and the Windows suites under Wine.
+# Xvfb), e2e, each fuzz target for a few seconds, the Windows suites under Wine, and the
+# release-shaped suite (the release presets, end to end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,3 +54,7 @@ if [ "$windows_deps_status" -ne 0 ]; then
   exit 1
 fi
 bash scripts/windows/test.sh
+
+# The build as it ships (release presets, a host by name, the maker's keys, the system's trust
+# store), end to end on both platforms.
+bash scripts/test-release.sh
