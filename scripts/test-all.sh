@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it five ways (debug; with ASan+UBSan; with
-# ThreadSanitizer; the libFuzzer targets; for Windows with MinGW-w64) and runs every test suite:
+# Installs what the project needs, builds it seven ways (debug; with ASan+UBSan; with
+# ThreadSanitizer; the libFuzzer targets; for Windows with MinGW-w64; the release presets for Linux
+# and Windows) and runs every test suite:
 # the page (Vitest, Chromium), unit, integration (zelq-headless), GUI (the real window under
 # Xvfb), e2e, each fuzz target for a few seconds, the Windows suites under Wine, and the
 # release-shaped suite (the release presets, end to end).
