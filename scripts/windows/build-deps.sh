@@ -69,15 +69,25 @@ gtest_options=(-DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
   # gtest uses Windows' own threads on MinGW; this only spares its users a Threads dependency
   -Dgtest_disable_pthreads=ON)
 
+# Each version looked up on a line of its own, so that a failed lookup stops the script here.
+compiler_package=$(installed g++-mingw-w64-x86-64-posix)
+mingw_package=$(installed mingw-w64-x86-64-dev)
+zlib_package=$(installed libz-mingw-w64-dev)
+googletest_package=$(installed googletest)
+boost_package=$(installed libboost1.81-dev)
+json_package=$(installed nlohmann-json3-dev)
+openssl_sources=$(offered openssl)
+curl_sources=$(offered curl)
+libarchive_sources=$(offered libarchive)
 stamp=$(
   echo "recipe $recipe"
-  echo "compiler $(installed g++-mingw-w64-x86-64-posix) / mingw-w64 $(installed mingw-w64-x86-64-dev)"
-  echo "zlib $(installed libz-mingw-w64-dev)"
-  echo "googletest $(installed googletest): ${gtest_options[*]}"
-  echo "headers boost $(installed libboost1.81-dev) nlohmann $(installed nlohmann-json3-dev)"
-  echo "openssl $(offered openssl): ${openssl_options[*]} ${openssl_dirs[*]}"
-  echo "curl $(offered curl): ${curl_options[*]}"
-  echo "libarchive $(offered libarchive): ${libarchive_options[*]}"
+  echo "compiler $compiler_package / mingw-w64 $mingw_package"
+  echo "zlib $zlib_package"
+  echo "googletest $googletest_package: ${gtest_options[*]}"
+  echo "headers boost $boost_package nlohmann $json_package"
+  echo "openssl $openssl_sources: ${openssl_options[*]} ${openssl_dirs[*]}"
+  echo "curl $curl_sources: ${curl_options[*]}"
+  echo "libarchive $libarchive_sources: ${libarchive_options[*]}"
 )
 
 if [ -f "$prefix/zelq-deps.stamp" ] && [ "$(cat "$prefix/zelq-deps.stamp")" = "$stamp" ]; then
@@ -171,7 +181,7 @@ write_header_package Boost "$boost_version" Boost::headers Boost::boost
 write_header_package nlohmann_json "$json_version" nlohmann_json::nlohmann_json
 
 step "GoogleTest and GoogleMock"
-versions+=("googletest $(installed googletest)")
+versions+=("googletest $googletest_package")
 cmake_project googletest /usr/src/googletest "${gtest_options[@]}"
 quietly googletest cmake --build "$work/build-googletest" -j "$jobs"
 quietly googletest env DESTDIR="$stage" cmake --install "$work/build-googletest"
