@@ -6,8 +6,11 @@
 # stamp of its own. They go into ZELQ_WINDOWS_DEPS, default
 # ${XDG_CACHE_HOME:-$HOME/.cache}/zelq-windows-deps, outside the checkout.
 #
-#   build-deps.sh          builds when what the folder was built from changed, else reuses it
-#   build-deps.sh --check  also runs the smoke test (scripts/windows/smoke) on a reused folder
+#   build-deps.sh               builds when what the folder was built from changed, else reuses it
+#   build-deps.sh --check       also runs the smoke test (scripts/windows/smoke) on a reused folder
+#   build-deps.sh --no-install  installs no Debian package (apt-packages.sh --no-install): stops,
+#                               naming them, when some are missing; for a run in the background,
+#                               where a sudo prompt would wait unseen
 #
 # A new folder is built in a temporary place and must pass the smoke test before it replaces the
 # old one. The build trees go away with the temporary place.
@@ -18,11 +21,14 @@ repo=$(cd "$here/../.." && pwd)
 started=$(date +%s)
 
 check=false
-case "${1:-}" in
-  --check) check=true ;;
-  "") ;;
-  *) echo "usage: $0 [--check]" >&2; exit 2 ;;
-esac
+packages=()
+for arg in "$@"; do
+  case "$arg" in
+    --check) check=true ;;
+    --no-install) packages=(--no-install) ;;
+    *) echo "usage: $0 [--check] [--no-install]" >&2; exit 2 ;;
+  esac
+done
 
 prefix="${ZELQ_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zelq-windows-deps}"
 prefix="${prefix%/}"
@@ -32,7 +38,7 @@ toolchain="$repo/cmake/toolchains/mingw-w64.cmake"
 
 source "$here/deps-lib.sh"
 
-bash "$here/apt-packages.sh"
+bash "$here/apt-packages.sh" "${packages[@]}"
 # Some of the libraries' configure checks run test programs, through Wine.
 source "$here/wine-env.sh"
 zelq_wine_ready
