@@ -102,14 +102,15 @@ class Download {
 
   std::string url() const { return m_host.url("/p/zelq.ipk"); }
 
-  // The program's own path: verified, streamed into a new temporary file, then removed.
+  // The program's own path: verified, streamed into a new file in a folder only this user can
+  // enter (as the program's temporary folder is: staging refuses any other), then removed.
   void stage() const {
     const auto feed =
         update_feed::feed_at(m_host.host(), "/bench/latest.json", "com.zelq.iptvplayer");
     boost::asio::io_context io;
     auto f = boost::asio::co_spawn(
         io,
-        stage_package(m_client, feed, PackagePlace{m_dir / "staged.ipk"},
+        stage_package(m_client, feed, PackagePlace{m_dir / "private" / "staged.ipk"},
                       [] { return result<StagedPackage>(std::unexpected(uncoded("offline"))); }),
         boost::asio::use_future);
     io.run();
