@@ -2,7 +2,8 @@
 # Installs what the project needs, builds it five ways (debug; with ASan+UBSan; with
 # ThreadSanitizer; the libFuzzer targets; for Windows with MinGW-w64) and runs every test suite:
 # the page (Vitest, Chromium), unit, integration (zelq-headless), GUI (the real window under
-# Xvfb), e2e, each fuzz target for a few seconds, and the Windows suites under Wine.
+# Xvfb), e2e, each benchmark once at a small size (label bench: that it still runs, untimed),
+# each fuzz target for a few seconds, and the Windows suites under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
