@@ -21,11 +21,11 @@ repo=$(cd "$here/../.." && pwd)
 started=$(date +%s)
 
 check=false
-packages=()
+apt_options=()
 for arg in "$@"; do
   case "$arg" in
     --check) check=true ;;
-    --no-install) packages=(--no-install) ;;
+    --no-install) apt_options=(--no-install) ;;
     *) echo "usage: $0 [--check] [--no-install]" >&2; exit 2 ;;
   esac
 done
@@ -38,7 +38,7 @@ toolchain="$repo/cmake/toolchains/mingw-w64.cmake"
 
 source "$here/deps-lib.sh"
 
-bash "$here/apt-packages.sh" "${packages[@]}"
+bash "$here/apt-packages.sh" "${apt_options[@]}"
 # Some of the libraries' configure checks run test programs, through Wine.
 source "$here/wine-env.sh"
 zelq_wine_ready
