@@ -3,21 +3,26 @@
 # ThreadSanitizer; the libFuzzer targets; for Windows with MinGW-w64; the release presets for Linux
 # and Windows) and runs every test suite:
 # the page (Vitest, Chromium), unit, integration (zelq-headless), GUI (the real window under
-# Xvfb), e2e, each fuzz target for a few seconds, the Windows suites under Wine, and the
-# release-shaped suite (the release presets, end to end).
+# Xvfb), e2e, each benchmark once at a small size (label bench: that it still runs, untimed),
+# each fuzz target for a few seconds, the Windows suites under Wine, and the release-shaped suite
+# (the release presets, end to end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# The Windows cross-build's Debian packages too, here in the foreground: in the background job
+# below, a sudo prompt that nobody sees would hold the final `wait` forever.
+bash scripts/windows/apt-packages.sh
 
 # The Windows libraries (about 20 minutes of compiling on a cold machine, nothing once built) are
 # built beside the Linux suites at the lowest priority: they take the cores only while the suites
 # wait (a test on a timer, a browser, a server), and are ready, or nearly, when Wine's turn comes.
 # Their own process group, so that a failing suite does not leave them running; signalled only
-# while it runs (once ended, its number may be given to another group).
+# while it runs (once ended, its number may be given to another group). It installs nothing and
+# reads no terminal: it fails, saying so, if a package went missing since.
 windows_deps_log=$(mktemp)
 set -m
-nice -n 19 bash scripts/windows/build-deps.sh >"$windows_deps_log" 2>&1 &
+nice -n 19 bash scripts/windows/build-deps.sh --no-install </dev/null >"$windows_deps_log" 2>&1 &
 windows_deps=$!
 set +m
 stop_windows_deps() {

@@ -5,7 +5,8 @@
 //    hashed, digest) of a 256 MiB package from the loopback nginx vs `curl -o /dev/null` on the
 //    same URL, and vs `curl | openssl dgst`, which like us both downloads and hashes;
 //  - the peak RSS of staging a 16 MiB and a 256 MiB package: it must not grow with the size.
-// ZELQ_BENCH_DOWNLOAD_ONLY=1 runs the download comparison alone.
+// ZELQ_BENCH_DOWNLOAD_ONLY=1 runs the download comparison alone. --smoke runs every part once
+// with packages of 1 and 2 MiB: it shows that the benchmark still runs, and measures nothing.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -32,8 +33,15 @@ namespace {
 
 using namespace zelq;
 using namespace zelq::bench;
-constexpr std::size_t file_size = std::size_t{256} << 20;
-constexpr int runs = 5;
+constexpr std::size_t mib = std::size_t{1} << 20;
+
+struct Sizes {
+  std::size_t package;              // the package verified and downloaded
+  int runs;                         // rounds of each comparison
+  std::vector<std::size_t> staged;  // the packages whose staging's peak RSS is shown
+};
+const Sizes full{256 * mib, 5, {16 * mib, 256 * mib}};
+const Sizes smoke{1 * mib, 1, {1 * mib, 2 * mib}};
 
 // Writes `size` pseudo-random bytes in 1 MiB pieces (never all in memory); returns the digest.
 std::string write_random_file(const std::filesystem::path& file, std::size_t size) {
@@ -58,17 +66,17 @@ void run_tool(const std::string& program, const std::vector<std::string>& args) 
   if (r.exit_code != 0) throw std::runtime_error(program + " failed: " + r.err);
 }
 
-void report(const char* name, double seconds) {
-  const double mib = static_cast<double>(file_size) / (1 << 20);
-  std::printf("  %-26s %7.3f s  %6.0f MiB/s\n", name, seconds, mib / seconds);
+void report(const char* name, std::size_t size, double seconds) {
+  std::printf("  %-26s %7.3f s  %6.0f MiB/s\n", name, seconds,
+              static_cast<double>(size) / mib / seconds);
 }
 
-void bench_verify(const test::TempDir& dir) {
+void bench_verify(const test::TempDir& dir, const Sizes& sizes) {
   const auto package = dir / "zelq-tv.ipk";
   run_tool("/usr/bin/openssl", {"dgst", "-sha256", package.string()});  // warm the page cache
   std::vector<double> ours, openssl;
   const long rss_before = peak_rss_kib();
-  for (int i = 0; i < runs; ++i) {
+  for (int i = 0; i < sizes.runs; ++i) {
     ours.push_back(seconds_of([&] {
       if (payload::verify(package, dir / "manifest.json") != true)
         throw std::runtime_error("verify failed");
@@ -78,9 +86,9 @@ void bench_verify(const test::TempDir& dir) {
     }));
   }
   const long rss_after = peak_rss_kib();
-  std::printf("verify a 256 MiB shipped package (median of %d)\n", runs);
-  report("payload::verify", median(ours));
-  report("openssl dgst -sha256", median(openssl));
+  std::printf("verify a %zu MiB shipped package (median of %d)\n", sizes.package / mib, sizes.runs);
+  report("payload::verify", sizes.package, median(ours));
+  report("openssl dgst -sha256", sizes.package, median(openssl));
   std::printf("  speed vs openssl: %.2f; peak RSS %ld KiB before, %ld KiB after\n",
               median(openssl) / median(ours), rss_before, rss_after);
 }
@@ -102,14 +110,15 @@ class Download {
 
   std::string url() const { return m_host.url("/p/zelq.ipk"); }
 
-  // The program's own path: verified, streamed into a new temporary file, then removed.
+  // The program's own path: verified, streamed into a new file in a folder only this user can
+  // enter (as the program's temporary folder is: staging refuses any other), then removed.
   void stage() const {
     const auto feed =
         update_feed::feed_at(m_host.host(), "/bench/latest.json", "com.zelq.iptvplayer");
     boost::asio::io_context io;
     auto f = boost::asio::co_spawn(
         io,
-        stage_package(m_client, feed, PackagePlace{m_dir / "staged.ipk"},
+        stage_package(m_client, feed, PackagePlace{m_dir / "private" / "staged.ipk"},
                       [] { return result<StagedPackage>(std::unexpected(uncoded("offline"))); }),
         boost::asio::use_future);
     io.run();
@@ -124,58 +133,62 @@ class Download {
   http::Client m_client{m_pool.get_executor()};
 };
 
-void bench_memory(const test::TempDir& dir) {
+void bench_memory(const test::TempDir& dir, const Sizes& sizes) {
   std::printf("peak RSS while staging a package (the file system's cache aside)\n");
-  for (const std::size_t mib : {16, 256}) {
-    const auto package = dir / ("memory-" + std::to_string(mib) + ".ipk");
-    const std::string digest = write_random_file(package, std::size_t{mib} << 20);
+  for (const std::size_t size : sizes.staged) {
+    const auto package = dir / ("memory-" + std::to_string(size / mib) + ".ipk");
+    const std::string digest = write_random_file(package, size);
     Download download(dir, package, digest);
     download.stage();  // warm: the client's libraries loaded, the file in the cache
     reset_peak_rss();
     download.stage();
-    std::printf("  %4zu MiB package: peak RSS %ld KiB\n", mib, peak_rss_kib());
+    std::printf("  %4zu MiB package: peak RSS %ld KiB\n", size / mib, peak_rss_kib());
     std::filesystem::remove(package);
   }
 }
 
-void bench_download(const test::TempDir& dir, const std::string& digest) {
+void bench_download(const test::TempDir& dir, const std::string& digest, const Sizes& sizes) {
   const Download download(dir, dir / "zelq-tv.ipk", digest);
   const std::string ca = (test::testbed_keys_dir() / "ca.pem").string();
   const std::string url = download.url();
   std::vector<double> ours, curl_null, curl_hash;
-  for (int i = 0; i < runs; ++i) {
+  for (int i = 0; i < sizes.runs; ++i) {
     ours.push_back(seconds_of([&] { download.stage(); }));
     curl_null.push_back(seconds_of([&] {
       run_tool("/usr/bin/curl", {"-s", "-f", "-o", "/dev/null", "--cacert", ca, url});
     }));
     curl_hash.push_back(seconds_of([&] {
-      run_tool("/bin/sh",
-               {"-c", "curl -s -f --cacert '" + ca + "' '" + url + "' | openssl dgst -sha256"});
+      // pipefail: a failed download must fail the round, not time a hash of nothing.
+      run_tool("/bin/bash",
+               {"-o", "pipefail", "-c",
+                "curl -s -f --cacert '" + ca + "' '" + url + "' | openssl dgst -sha256"});
     }));
   }
-  std::printf("download, verify and write a 256 MiB package from loopback nginx (median of %d)\n",
-              runs);
-  report("stage_package", median(ours));
-  report("curl -o /dev/null", median(curl_null));
-  report("curl | openssl dgst", median(curl_hash));
+  std::printf("download, verify and write a %zu MiB package from loopback nginx (median of %d)\n",
+              sizes.package / mib, sizes.runs);
+  report("stage_package", sizes.package, median(ours));
+  report("curl -o /dev/null", sizes.package, median(curl_null));
+  report("curl | openssl dgst", sizes.package, median(curl_hash));
   std::printf("  speed vs curl -o /dev/null: %.2f; vs curl | openssl dgst: %.2f\n",
               median(curl_null) / median(ours), median(curl_hash) / median(ours));
 }
 
 }  // namespace
 
-int main() {
-  try {
+int main(int argc, char** argv) {
+  const Arguments args = arguments_of(argc, argv);
+  if (!args.others.empty()) {
+    std::fprintf(stderr, "usage: zelq-bench-feed [--smoke]\n");
+    return 2;
+  }
+  const Sizes& sizes = args.smoke ? smoke : full;
+  return run_benchmark([&] {
     test::TempDir dir;
-    const std::string digest = write_random_file(dir / "zelq-tv.ipk", file_size);
+    const std::string digest = write_random_file(dir / "zelq-tv.ipk", sizes.package);
     test::write_file(dir / "manifest.json",
                      R"({"appId":"com.zelq.iptvplayer","sha256":")" + digest + "\"}");
-    if (!std::getenv("ZELQ_BENCH_DOWNLOAD_ONLY")) bench_verify(dir);
-    bench_download(dir, digest);
-    if (!std::getenv("ZELQ_BENCH_DOWNLOAD_ONLY")) bench_memory(dir);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "benchmark failed: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+    if (!std::getenv("ZELQ_BENCH_DOWNLOAD_ONLY")) bench_verify(dir, sizes);
+    bench_download(dir, digest, sizes);
+    if (!std::getenv("ZELQ_BENCH_DOWNLOAD_ONLY")) bench_memory(dir, sizes);
+  });
 }

@@ -2,6 +2,8 @@
 // error, side by side with `wc -l` reading the same output from a pipe; the memory the run takes
 // beside what it keeps of the output (its head and tail); and that memory again for a tool
 // printing ten times as much, which must not grow with it.
+// Usage: zelq-bench-lines [--smoke]. --smoke runs it once with 10,000 lines: it shows that the
+// benchmark still runs, and measures nothing.
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -40,15 +42,23 @@ Seen run(long lines) {
   io.run();
   auto out = f.get();
   if (!out || !out->success) throw std::runtime_error("run failed");
+  if (seen.lines != static_cast<std::size_t>(lines))
+    throw std::runtime_error(std::to_string(seen.lines) + " lines seen of "
+                             + std::to_string(lines));
   seen.kept = out->stderr_text.size();
   return seen;
 }
 
-}  // namespace
+struct Sizes {
+  int rounds;
+  long lines;  // printed in each round
+};
+constexpr Sizes full{5, 1'000'000};
+constexpr Sizes smoke{1, 10'000};
 
-int main() {
-  constexpr int rounds = 5;
-  constexpr long lines = 1'000'000;
+void figures(const Sizes& sizes) {
+  const int rounds = sizes.rounds;
+  const long lines = sizes.lines;
   std::vector<double> ours, wc;
   Seen seen;
   const long rss_before = peak_rss_kib();
@@ -59,10 +69,11 @@ int main() {
     wc.push_back(seconds_of([&] { spawn_and_wait("/bin/sh", {"-c", script.c_str()}); }));
   }
   const long rss_after = peak_rss_kib();
-  std::printf("a tool printing 1,000,000 lines to standard error (median of %d)\n", rounds);
+  const double million = static_cast<double>(lines) / 1e6;
+  std::printf("a tool printing %ld lines to standard error (median of %d)\n", lines, rounds);
   std::printf("  SamsungCli::run   %7.3f s  %5.2f M lines/s  (%zu lines seen, %zu KiB kept)\n",
-              median(ours), 1.0 / median(ours), seen.lines, seen.kept / 1024);
-  std::printf("  wc -l from a pipe %7.3f s  %5.2f M lines/s\n", median(wc), 1.0 / median(wc));
+              median(ours), million / median(ours), seen.lines, seen.kept / 1024);
+  std::printf("  wc -l from a pipe %7.3f s  %5.2f M lines/s\n", median(wc), million / median(wc));
   std::printf("  speed ratio %.2f\n", median(wc) / median(ours));
   std::printf("  peak RSS %ld KiB before, %ld KiB after: %ld KiB more, %.2f times what is kept\n",
               rss_before, rss_after, rss_after - rss_before,
@@ -70,5 +81,15 @@ int main() {
   const Seen ten_times = run(10 * lines);
   std::printf("  ten times the lines (%zu seen): peak RSS %ld KiB\n", ten_times.lines,
               peak_rss_kib());
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Arguments args = arguments_of(argc, argv);
+  if (!args.others.empty()) {
+    std::fprintf(stderr, "usage: zelq-bench-lines [--smoke]\n");
+    return 2;
+  }
+  return run_benchmark([&] { figures(args.smoke ? smoke : full); });
 }

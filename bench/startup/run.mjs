@@ -3,25 +3,45 @@
 // page (over loopback HTTP, because MiniBrowser cannot load ES modules from file://).
 //
 //   node bench/startup/run.mjs --host BUILD/zelq-gui-test-host --page UI_DIR [--runs 5]
+//   node bench/startup/run.mjs --host BUILD/zelq-gui-test-host --page UI_DIR --smoke
 //
 // Run it under Xvfb (bench/startup/run.sh does). Prints a table and writes JSON to --out.
+// --smoke starts each program once, without a warm-up, in a throw-away home, and idles briefly:
+// it shows that the benchmark still runs, and measures nothing.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
-import { readFileSync, readdirSync, existsSync, writeFileSync, mkdirSync } from 'node:fs';
+import { readFileSync, readdirSync, existsSync, writeFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, extname, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
+const argv = process.argv.slice(2);
+const smoke = argv.includes('--smoke');
 const args = Object.fromEntries(
-  process.argv.slice(2).reduce((acc, v, i, a) => (i % 2 ? acc : [...acc, [v.replace(/^--/, ''), a[i + 1]]]), []),
+  argv
+    .filter((v) => v !== '--smoke')
+    .reduce((acc, v, i, a) => (i % 2 ? acc : [...acc, [v.replace(/^--/, ''), a[i + 1]]]), []),
 );
-const runs = Number(args.runs ?? 5);
+const runs = smoke ? 1 : Number(args.runs ?? 5);
 const host = resolve(args.host);
 const page = resolve(args.page);
-const idleMs = 3000;
+const idleMs = smoke ? 200 : 3000;
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser';
 
+const paintLimitMs = 60000;
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Whatever is still running when this ends (a run that failed) ends with it.
+const children = new Set();
+process.on('exit', () => children.forEach((c) => c.kill('SIGKILL')));
+function launch(program, args, options) {
+  const child = spawn(program, args, options);
+  children.add(child);
+  child.on('exit', () => children.delete(child));
+  return child;
+}
 
 // The process and all its descendants.
 function tree(rootPid) {
@@ -57,22 +77,34 @@ function memory(rootPid) {
 }
 
 const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+// A smoke run, part of the test command, leaves the user's home alone.
+const home = smoke ? mkdtempSync(join(tmpdir(), 'zelq-bench-home-')) : null;
+if (home) {
+  env.HOME = home;
+  process.on('exit', () => rmSync(home, { recursive: true, force: true }));
+}
 
 async function runApp() {
   const harness = join(here, '..', '..', 'tests', 'gui', 'harness.js');
   const start = performance.now();
-  const child = spawn(host, ['--harness', harness, '--scenario', join(here, 'first_paint.js')], { env });
+  const child = launch(host, ['--harness', harness, '--scenario', join(here, 'first_paint.js')], {
+    env,
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  let output = '';
+  const exited = new Promise((r) => child.on('exit', (code, signal) => r(signal ?? code)));
   const painted = await new Promise((resolveP, reject) => {
-    let buffer = '';
     child.stdout.on('data', (d) => {
-      buffer += d;
-      if (buffer.includes('PASS painted')) resolveP(performance.now() - start);
+      output += d;
+      if (output.includes('PASS painted')) resolveP(performance.now() - start);
     });
-    child.on('exit', (code) => reject(new Error('app exited ' + code + ' before painting')));
+    child.on('error', reject);
+    exited.then((status) => reject(new Error(`the app ended (${status}) before painting:\n${output}`)));
   });
   await sleep(idleMs);
   const mem = memory(child.pid);
-  await new Promise((r) => child.on('exit', r));
+  const status = await exited;
+  if (status !== 0) throw new Error(`the app ended with ${status} after painting:\n${output}`);
   return { painted_ms: painted, ...mem };
 }
 
@@ -106,21 +138,32 @@ async function runMiniBrowser() {
   const server = await startServer(() => (paintedAt ??= performance.now()));
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
   const start = performance.now();
-  const child = spawn(miniBrowser, [url], { env });
-  while (paintedAt === null) await sleep(5);
+  const child = launch(miniBrowser, [url], { env, stdio: 'ignore' });
+  let ended = null;
+  const exited = new Promise((r) => child.on('exit', (code, signal) => r((ended = signal ?? code))));
+  child.on('error', (e) => (ended = e.message));
+  while (paintedAt === null) {
+    if (ended !== null) throw new Error(`MiniBrowser ended (${ended}) before painting`);
+    if (performance.now() - start > paintLimitMs)
+      throw new Error(`MiniBrowser did not paint ${url} within ${paintLimitMs / 1000} s`);
+    await sleep(5);
+  }
   const painted = paintedAt - start;
   await sleep(idleMs);
   const mem = memory(child.pid);
+  if (ended !== null) throw new Error(`MiniBrowser ended (${ended}) while idle`);
   child.kill('SIGTERM');
-  await new Promise((r) => child.on('exit', r));
+  await exited;
   server.close();
   return { painted_ms: painted, ...mem };
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const results = { app: [], minibrowser: [] };
-await runApp(); // warm the file cache; not counted
-await runMiniBrowser();
+if (!smoke) {
+  await runApp(); // warm the file cache; not counted
+  await runMiniBrowser();
+}
 for (let i = 0; i < runs; ++i) {
   results.app.push(await runApp());
   results.minibrowser.push(await runMiniBrowser());

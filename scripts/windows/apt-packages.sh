@@ -2,7 +2,15 @@
 # Installs the Debian packages the Windows cross-build needs, and a deb-src entry so that the
 # sources of OpenSSL, curl and libarchive can be fetched with `apt-get source`.
 # Idempotent: nothing is installed or updated when everything is present. Root or sudo.
+#   apt-packages.sh [--no-install]   --no-install: only checks, and fails naming what is missing
 set -euo pipefail
+
+install=true
+case "${1:-}" in
+  --no-install) install=false ;;
+  "") ;;
+  *) echo "usage: $0 [--no-install]" >&2; exit 2 ;;
+esac
 
 packages=(
   # the cross compiler with the posix thread model (std::thread, std::mutex), and Wine to run
@@ -27,8 +35,27 @@ find_missing "${packages[@]}"
 # Source entries mirroring the binary ones of the machine's Debian archive, in a file of our own:
 # the machine's own source lists stay untouched.
 src_list=/etc/apt/sources.list.d/zelq-deb-src.sources
-need_update=false
+need_sources=false
 if [ ! -f "$src_list" ] && ! apt-get source --print-uris -qq openssl >/dev/null 2>&1; then
+  need_sources=true
+fi
+need_locale=false
+if ! locale -a 2>/dev/null | grep -qix 'es_ES.utf8'; then need_locale=true; fi
+
+if ! $install; then
+  lacking=("${missing[@]}")
+  if $need_sources; then lacking+=("(the deb-src entries)"); fi
+  if $need_locale; then lacking+=("(the es_ES.UTF-8 locale)"); fi
+  if [ "${#lacking[@]}" -gt 0 ]; then
+    echo "Missing for the Windows cross-build: ${lacking[*]}. Install them with" \
+      "\`bash scripts/windows/apt-packages.sh\` (as root or with sudo)." >&2
+    exit 1
+  fi
+  exit 0
+fi
+
+need_update=false
+if $need_sources; then
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
   else
@@ -50,7 +77,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if ! locale -a 2>/dev/null | grep -qix 'es_ES.utf8'; then
+if $need_locale; then
   "${sudo_cmd[@]}" sed -i 's/^# *\(es_ES.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   "${sudo_cmd[@]}" locale-gen >/dev/null
 fi

@@ -6,8 +6,11 @@
 # stamp of its own. They go into ZELQ_WINDOWS_DEPS, default
 # ${XDG_CACHE_HOME:-$HOME/.cache}/zelq-windows-deps, outside the checkout.
 #
-#   build-deps.sh          builds when what the folder was built from changed, else reuses it
-#   build-deps.sh --check  also runs the smoke test (scripts/windows/smoke) on a reused folder
+#   build-deps.sh               builds when what the folder was built from changed, else reuses it
+#   build-deps.sh --check       also runs the smoke test (scripts/windows/smoke) on a reused folder
+#   build-deps.sh --no-install  installs no Debian package (apt-packages.sh --no-install): stops,
+#                               naming them, when some are missing; for a run in the background,
+#                               where a sudo prompt would wait unseen
 #
 # A new folder is built in a temporary place and must pass the smoke test before it replaces the
 # old one. The build trees go away with the temporary place.
@@ -18,11 +21,14 @@ repo=$(cd "$here/../.." && pwd)
 started=$(date +%s)
 
 check=false
-case "${1:-}" in
-  --check) check=true ;;
-  "") ;;
-  *) echo "usage: $0 [--check]" >&2; exit 2 ;;
-esac
+apt_options=()
+for arg in "$@"; do
+  case "$arg" in
+    --check) check=true ;;
+    --no-install) apt_options=(--no-install) ;;
+    *) echo "usage: $0 [--check] [--no-install]" >&2; exit 2 ;;
+  esac
+done
 
 prefix="${ZELQ_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zelq-windows-deps}"
 prefix="${prefix%/}"
@@ -32,7 +38,7 @@ toolchain="$repo/cmake/toolchains/mingw-w64.cmake"
 
 source "$here/deps-lib.sh"
 
-bash "$here/apt-packages.sh"
+bash "$here/apt-packages.sh" "${apt_options[@]}"
 # Some of the libraries' configure checks run test programs, through Wine.
 source "$here/wine-env.sh"
 zelq_wine_ready
@@ -69,15 +75,25 @@ gtest_options=(-DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
   # gtest uses Windows' own threads on MinGW; this only spares its users a Threads dependency
   -Dgtest_disable_pthreads=ON)
 
+# Each version looked up on a line of its own, so that a failed lookup stops the script here.
+compiler_package=$(installed g++-mingw-w64-x86-64-posix)
+mingw_package=$(installed mingw-w64-x86-64-dev)
+zlib_package=$(installed libz-mingw-w64-dev)
+googletest_package=$(installed googletest)
+boost_package=$(installed libboost1.81-dev)
+json_package=$(installed nlohmann-json3-dev)
+openssl_sources=$(offered openssl)
+curl_sources=$(offered curl)
+libarchive_sources=$(offered libarchive)
 stamp=$(
   echo "recipe $recipe"
-  echo "compiler $(installed g++-mingw-w64-x86-64-posix) / mingw-w64 $(installed mingw-w64-x86-64-dev)"
-  echo "zlib $(installed libz-mingw-w64-dev)"
-  echo "googletest $(installed googletest): ${gtest_options[*]}"
-  echo "headers boost $(installed libboost1.81-dev) nlohmann $(installed nlohmann-json3-dev)"
-  echo "openssl $(offered openssl): ${openssl_options[*]} ${openssl_dirs[*]}"
-  echo "curl $(offered curl): ${curl_options[*]}"
-  echo "libarchive $(offered libarchive): ${libarchive_options[*]}"
+  echo "compiler $compiler_package / mingw-w64 $mingw_package"
+  echo "zlib $zlib_package"
+  echo "googletest $googletest_package: ${gtest_options[*]}"
+  echo "headers boost $boost_package nlohmann $json_package"
+  echo "openssl $openssl_sources: ${openssl_options[*]} ${openssl_dirs[*]}"
+  echo "curl $curl_sources: ${curl_options[*]}"
+  echo "libarchive $libarchive_sources: ${libarchive_options[*]}"
 )
 
 if [ -f "$prefix/zelq-deps.stamp" ] && [ "$(cat "$prefix/zelq-deps.stamp")" = "$stamp" ]; then
@@ -171,7 +187,7 @@ write_header_package Boost "$boost_version" Boost::headers Boost::boost
 write_header_package nlohmann_json "$json_version" nlohmann_json::nlohmann_json
 
 step "GoogleTest and GoogleMock"
-versions+=("googletest $(installed googletest)")
+versions+=("googletest $googletest_package")
 cmake_project googletest /usr/src/googletest "${gtest_options[@]}"
 quietly googletest cmake --build "$work/build-googletest" -j "$jobs"
 quietly googletest env DESTDIR="$stage" cmake --install "$work/build-googletest"

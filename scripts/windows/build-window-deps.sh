@@ -98,11 +98,16 @@ fi
 
 # ---- wxWidgets -----------------------------------------------------------------------------
 wx_dir="$prefix/wxwidgets"
+# Each version looked up on a line of its own, so that a failed lookup stops the script here.
+compiler_package=$(installed g++-mingw-w64-x86-64-posix)
+mingw_package=$(installed mingw-w64-x86-64-dev)
+zlib_package=$(installed libz-mingw-w64-dev)
+wx_sources=$(offered wxwidgets3.2)
 wx_stamp=$(
-  echo "compiler $(installed g++-mingw-w64-x86-64-posix) / mingw-w64 $(installed mingw-w64-x86-64-dev)"
-  echo "zlib $(installed libz-mingw-w64-dev)"
+  echo "compiler $compiler_package / mingw-w64 $mingw_package"
+  echo "zlib $zlib_package"
   echo "webview2 $sdk_version"
-  echo "wxwidgets3.2 $(offered wxwidgets3.2): ${wx_options[*]}"
+  echo "wxwidgets3.2 $wx_sources: ${wx_options[*]}"
 )
 if up_to_date "$wx_dir" "$wx_stamp"; then
   echo "wxWidgets in $wx_dir is up to date"

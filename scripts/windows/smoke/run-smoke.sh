@@ -22,12 +22,15 @@ if ! { cmake -G Ninja -S "$here" -B "$build" --toolchain "$repo/cmake/toolchains
   cat "$log" >&2
   exit 1
 fi
-# Each test's name and time, and what the programs printed to show their work.
-if ctest --test-dir "$build" -V -j "$jobs" >"$build/ctest.log" 2>&1; then
-  shown='hello|refused|libcurl|trusted|[0-9]+-byte|[a-z_]+\.exe:'
-  grep -E "Test +#|^[0-9]+: ($shown)|tests passed" "$build/ctest.log"
-else
+if ! ctest --test-dir "$build" -V -j "$jobs" --no-tests=error >"$build/ctest.log" 2>&1; then
   cat "$build/ctest.log" >&2
   echo "The smoke test failed" >&2
+  exit 1
+fi
+# Each test's name and time, and what the programs printed to show their work.
+shown='hello|refused|libcurl|trusted|[0-9]+-byte|[a-z_]+\.exe:'
+if ! grep -E "Test +#|^[0-9]+: ($shown)|tests passed" "$build/ctest.log"; then
+  cat "$build/ctest.log" >&2
+  echo "The smoke test passed, but its log (above) shows none of its tests' work" >&2
   exit 1
 fi
