@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# A simulated Samsung Tizen television in developer mode, inside an existing network namespace, at
+# TV_IP: its web service on 8001, whose GET /api/v2/ describes the TV (developer mode on, given
+# DEVELOPER_IP, the computer it trusts), and its debug port 26101 (samsung-tv.js).
+#
+#   samsung-tv.sh up NAMESPACE STATE_DIR TV_IP DEVELOPER_IP   (returns once 8001 and 26101 answer)
+#   samsung-tv.sh down STATE_DIR
+#
+# Switches are files, created (touch) to set and removed to clear, at any time; the ports follow a
+# switch before the next connection is accepted (../tv-port.js), the document at the next request:
+#   STATE/faults/developer-mode-off  developer mode off: /api/v2/ says "developerMode": "0" and
+#                                    "developerIP": "0.0.0.0"; 26101 refuses connections (the
+#                                    debug port is open only in developer mode)
+#   STATE/faults/other-computer      developer mode given another computer's address: /api/v2/
+#                                    says "developerIP": "10.77.0.50", or the address the file
+#                                    holds (one line); 26101 still accepts
+#   STATE/faults/debug-port-closed   26101 refuses connections while developer mode is on (a TV
+#                                    that needs unplugging); 8001 and the document are unchanged
+#   STATE/faults/api-silent          8001 accepts and reads the request but never answers
+#   STATE/faults/api-endless         /api/v2/ answers 200 with a body that never ends
+#   STATE/faults/api-body            /api/v2/ answers 200 with this file's bytes as its body
+# STATE/developer-ip holds DEVELOPER_IP; writing another address there changes it too.
+# Asleep is no switch of this TV but an address where nobody answers, as for the LG one
+# (../lg-tv/lg-tv.sh says which and why): NetNamespace::silent_address (10.77.0.98) in the C++
+# tests, `netns_silent NS ADDRESS` of ../netns.sh in shell tests.
+#
+# What the TV saw: STATE/api.log (a line per request to 8001: method and path).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+case ${1:?up|down} in
+up)
+  ns=$2 state=$3 ip=$4 developer_ip=$5
+  mkdir -p "$state/faults"
+  chmod 777 "$state/faults"
+  echo "$developer_ip" > "$state/developer-ip"
+  : > "$state/api.log"
+  setsid ip netns exec "$ns" node "$here/samsung-tv.js" "$state" "$ip" > "$state/samsung-tv.log" 2>&1 < /dev/null &
+  echo $! > "$state/samsung-tv.pid"
+  for _ in $(seq 100); do
+    if ip netns exec "$ns" bash -c "exec 3<>/dev/tcp/$ip/8001 4<>/dev/tcp/$ip/26101" 2>/dev/null; then exit 0; fi
+    sleep 0.1
+  done
+  echo "the simulated Samsung TV did not start" >&2
+  cat "$state/samsung-tv.log" >&2 2>/dev/null || true
+  exit 1
+  ;;
+down)
+  state=$2
+  [ -f "$state/samsung-tv.pid" ] && kill -9 "$(cat "$state/samsung-tv.pid")" 2>/dev/null || true
+  ;;
+esac

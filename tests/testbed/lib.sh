@@ -1,0 +1,22 @@
+# Sourced by the tests of the simulated televisions: what a client in the namespace $ns sees.
+# Each test sets ns (its namespace), node (a Node to run probe.js) and status=0 first.
+
+check() {
+  if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; status=1; fi
+}
+
+in_ns() { ip netns exec "$ns" "$@"; }
+
+# What a client sees at ADDRESS:PORT (probe.js): refused, silent, unreachable, reset, eof, open, or
+# the first bytes the port sent.
+port() { in_ns "$node" "$(dirname "${BASH_SOURCE[0]}")/probe.js" "$1" "$2"; }
+
+# Waits up to 2 s until the TV in STATE says that PORT is open or closed (STATE/ports).
+port_is() {
+  local state=$1 port=$2 what=$3
+  for _ in $(seq 200); do
+    grep -qx "$port $what" "$state/ports" 2>/dev/null && return 0
+    sleep 0.01
+  done
+  return 1
+}
