@@ -6,7 +6,8 @@
 // closed, such a connection is reset as soon as it is accepted.
 // Once a port has followed, STATE/ports says so (rewritten whole: a line "PORT open|closed" per
 // port), for tests that must wait for a port to be closed, not merely unserved, or open again.
-// usage: openPorts(STATE_DIR, IP, [{ number, isOpen, serve }, ...])
+// usage: openPorts(STATE_DIR, IP, [{ number, isOpen, serve }, ...]); `silent` serves by accepting
+// and saying nothing (until the client leaves, or 10 s of quiet).
 'use strict';
 const fs = require('fs');
 const net = require('net');
@@ -15,7 +16,8 @@ const path = require('path');
 function openPorts(state, ip, specs) {
   const listening = new Map();
   const publish = () => {
-    const text = specs.map(({ number }) => `${number} ${listening.get(number) ? 'open' : 'closed'}\n`).join('');
+    const line = ({ number }) => `${number} ${listening.get(number) ? 'open' : 'closed'}\n`;
+    const text = specs.map(line).join('');
     fs.writeFileSync(path.join(state, 'ports.new'), text);
     fs.renameSync(path.join(state, 'ports.new'), path.join(state, 'ports'));
   };
@@ -59,4 +61,9 @@ function openPorts(state, ip, specs) {
   setInterval(all, 50);
 }
 
-module.exports = { openPorts };
+function silent(socket) {
+  socket.setTimeout(10000, () => socket.destroy());
+  socket.resume();
+}
+
+module.exports = { openPorts, silent };

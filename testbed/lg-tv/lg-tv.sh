@@ -10,8 +10,12 @@
 #   lg-tv.sh sweep PREFIX   (removes namespaces PREFIX<pid> whose process <pid> is gone, with
 #                            everything still running in them: what a killed run left behind)
 #
-# Switches are files, created (touch) to set and removed to clear, at any time; the ports follow
-# a switch before the next connection is accepted (../tv-port.js), luna-send-pub at its next call:
+# Switches are files, created (touch) to set and removed to clear, at any time. luna-send-pub
+# follows them at its next call. The ports follow them at once: no connection made after a switch
+# is set is ever served (until the port has closed, it is reset as soon as it is accepted), and
+# STATE/ports ("PORT open|closed" a line, rewritten whole) shows when a port has closed or opened
+# again, for a test that needs a refusal, not merely no service, or a port open again
+# (../tv-port.js).
 #   STATE/faults/devmode-off   Developer Mode off: 9922 and 9991 refuse connections (as on a TV
 #                              whose Developer Mode session ended); 3000 and 3001 still answer
 #   STATE/webos_rsa.off        Key Server off: 9991 refuses connections (ares-novacom --getkey
@@ -24,11 +28,13 @@
 #                              the install fails once, always, or never ends; our app's launch
 #                              fails (luna-send-pub.js)
 # Asleep is no switch of this TV but an address where nobody answers: every packet sent there is
-# dropped without a trace (a permanent neighbour entry with a hardware address nobody has), so
-# connections time out, whatever their time limit, as with a TV that went to sleep while this
-# computer still knows its hardware address. NetNamespace::silent_address (10.77.0.98) in the C++
-# tests, `netns_silent NS ADDRESS` of ../netns.sh in shell tests. (An address without that entry
-# where nobody is fails differently: after about 3 s of unanswered ARP, "No route to host".)
+# dropped without a trace (a permanent neighbour entry with a hardware address nobody has), as with
+# a TV that went to sleep while this computer still knows its hardware address. Chosen because
+# only the client's own time limit ends a connection there: the worst case for a check that must
+# answer in time, and the same on every run. An address where nobody is, without that entry, ends
+# differently, on a kernel timer: "No route to host" once ARP gives up (about 3 s). Use
+# NetNamespace::silent_address (10.77.0.98) in the C++ tests, `netns_silent NS ADDRESS` of
+# ../netns.sh in shell tests.
 #
 # What the TV did: STATE/installed.json (its applications), STATE/launched.log (launches of
 # them), STATE/devmode-extend.log (a JSON line per launch of the Developer Mode app:

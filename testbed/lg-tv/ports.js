@@ -11,7 +11,7 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const { spawn } = require('child_process');
-const { openPorts } = require('../tv-port.js');
+const { openPorts, silent } = require('../tv-port.js');
 const keyServer = require('./keyserver.js');
 
 const [state, ip] = process.argv.slice(2);
@@ -19,20 +19,16 @@ const set = (file) => fs.existsSync(path.join(state, file));
 const devMode = () => !set('faults/devmode-off');
 const keyServerOn = () => devMode() && !set('webos_rsa.off');
 
-function silent(socket) {
-  socket.setTimeout(10000, () => socket.destroy());
-  socket.resume();
-}
-
 function ssh(socket) {
-  const sshd = spawn('/usr/sbin/sshd', ['-i', '-f', path.join(state, 'sshd_config'), '-E', path.join(state, 'sshd.log')], {
-    stdio: [socket, socket, 'ignore'],
-  });
+  const args = ['-i', '-f', path.join(state, 'sshd_config'), '-E', path.join(state, 'sshd.log')];
+  const sshd = spawn('/usr/sbin/sshd', args, { stdio: [socket, socket, 'ignore'] });
   sshd.on('error', (e) => console.error(`sshd: ${e.message}`));
   socket.destroy(); // the connection is sshd's now
 }
 
-const keys = http.createServer(keyServer(path.join(state, 'webos_rsa'), path.join(state, 'keyserver.log')));
+const keys = http.createServer(
+  keyServer(path.join(state, 'webos_rsa'), path.join(state, 'keyserver.log')),
+);
 openPorts(state, ip, [
   { number: 3000, isOpen: () => true, serve: silent },
   { number: 3001, isOpen: () => true, serve: silent },

@@ -12,7 +12,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { openPorts } = require('../tv-port.js');
+const { openPorts, silent } = require('../tv-port.js');
 
 const [state, ip] = process.argv.slice(2);
 const fault = (name) => path.join(state, 'faults', name);
@@ -22,7 +22,9 @@ const OTHER_COMPUTER = '10.77.0.50';
 
 function developerIp() {
   if (!developerMode()) return '0.0.0.0';
-  if (set('other-computer')) return fs.readFileSync(fault('other-computer'), 'utf8').trim() || OTHER_COMPUTER;
+  if (set('other-computer')) {
+    return fs.readFileSync(fault('other-computer'), 'utf8').trim() || OTHER_COMPUTER;
+  }
   return fs.readFileSync(path.join(state, 'developer-ip'), 'utf8').trim();
 }
 
@@ -64,14 +66,22 @@ function description() {
     type: 'Samsung SmartTV',
     uri: `http://${ip}:8001/api/v2/`,
     remote: '1.0',
-    isSupport: JSON.stringify({ remote_available: 'true', remote_fourDirections: 'true', DMP_available: 'true', TokenAuthSupport: 'true' }),
+    isSupport: JSON.stringify({
+      remote_available: 'true',
+      remote_fourDirections: 'true',
+      DMP_available: 'true',
+      TokenAuthSupport: 'true',
+    }),
   };
 }
 
 const web = http.createServer((req, res) => {
   fs.appendFileSync(path.join(state, 'api.log'), `${req.method} ${req.url}\n`);
   if (set('api-silent')) return; // never answers
-  const headers = { 'Content-Type': 'application/json; charset=utf-8', 'Access-Control-Allow-Origin': '*' };
+  const headers = {
+    'Content-Type': 'application/json; charset=utf-8',
+    'Access-Control-Allow-Origin': '*',
+  };
   if (req.method !== 'GET' || req.url !== '/api/v2/') {
     res.writeHead(404, headers);
     return res.end(JSON.stringify({ code: 404, message: 'Not Found' }));
@@ -85,15 +95,12 @@ const web = http.createServer((req, res) => {
     res.on('drain', more);
     return more();
   }
-  const body = set('api-body') ? fs.readFileSync(fault('api-body')) : Buffer.from(JSON.stringify(description(), null, 2));
+  const body = set('api-body')
+    ? fs.readFileSync(fault('api-body'))
+    : Buffer.from(JSON.stringify(description(), null, 2));
   res.writeHead(200, { ...headers, 'Content-Length': body.length });
   res.end(body);
 });
-
-function silent(socket) {
-  socket.setTimeout(10000, () => socket.destroy());
-  socket.resume();
-}
 
 openPorts(state, ip, [
   { number: 8001, isOpen: () => true, serve: (socket) => web.emit('connection', socket) },

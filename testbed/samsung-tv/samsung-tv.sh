@@ -6,11 +6,16 @@
 #   samsung-tv.sh up NAMESPACE STATE_DIR TV_IP DEVELOPER_IP   (returns once 8001 and 26101 answer)
 #   samsung-tv.sh down STATE_DIR
 #
-# Switches are files, created (touch) to set and removed to clear, at any time; the ports follow a
-# switch before the next connection is accepted (../tv-port.js), the document at the next request:
+# Switches are files, created (touch) to set and removed to clear, at any time. The document
+# follows them at the next request. The ports follow them at once: no connection made after a
+# switch is set is ever served (until the port has closed, it is reset as soon as it is accepted),
+# and STATE/ports ("PORT open|closed" a line, rewritten whole) shows when a port has closed or
+# opened again, for a test that needs a refusal, not merely no service, or a port open again
+# (../tv-port.js).
 #   STATE/faults/developer-mode-off  developer mode off: /api/v2/ says "developerMode": "0" and
-#                                    "developerIP": "0.0.0.0"; 26101 refuses connections (the
-#                                    debug port is open only in developer mode)
+#                                    "developerIP": "0.0.0.0" (whatever other-computer says);
+#                                    26101 refuses connections (the debug port is open only in
+#                                    developer mode)
 #   STATE/faults/other-computer      developer mode given another computer's address: /api/v2/
 #                                    says "developerIP": "10.77.0.50", or the address the file
 #                                    holds (one line); 26101 still accepts

@@ -43,6 +43,7 @@ ares() {
 }
 extend() { ares ares-launch --device tv com.palmdts.devmode -p '{"extend":true}'; }
 extensions() { wc -l <"$tv/devmode-extend.log"; }
+last_extension() { tail -n 1 "$tv/devmode-extend.log"; }
 
 ares ares-setup-device --add tv -i "host=$ip" -i port=9922 -i username=prisoner
 
@@ -53,20 +54,23 @@ check "STATE/ports says all four are open" \
 check "9922 speaks SSH" '[ "$(port $ip 9922)" = SSH-2.0- ]'
 check "the key server gives the key" '[ "$(key_server)" = 200 ]'
 check "ares-novacom fetches the key" 'ares ares-novacom --device tv --getkey --passphrase A1B2C3'
-check "ares-launch extends Developer Mode" 'extend && grep -q "Launched application com.palmdts.devmode" "$dir/out"'
+check "ares-launch extends Developer Mode" \
+  'extend && grep -q "Launched application com.palmdts.devmode" "$dir/out"'
 check "the extension is recorded with its params" \
   '[ "$(cat "$tv/devmode-extend.log")" = "{\"params\":{\"extend\":true,\"displayAffinity\":0},\"extended\":true}" ]'
 check "a launch of the Developer Mode app is no launch of an application" '[ ! -s "$tv/launched.log" ]'
 check "a launch without extend opens the app and extends nothing" \
-  'ares ares-launch --device tv com.palmdts.devmode && tail -n 1 "$tv/devmode-extend.log" | grep -q "\"extended\":false"'
+  'ares ares-launch --device tv com.palmdts.devmode && last_extension | grep -q "\"extended\":false"'
 
 echo "== the TV refuses the extension (faults/extend-fail)"
 touch "$tv/faults/extend-fail"
 check "ares-launch fails with the TV's text" \
   '! extend && grep -q "Failed to launch com.palmdts.devmode" "$dir/out"'
-check "the refused call is recorded" 'tail -n 1 "$tv/devmode-extend.log" | grep -q "\"params\":{\"extend\":true.*\"extended\":false"'
+check "the refused call is recorded" \
+  'last_extension | grep -q "\"params\":{\"extend\":true.*\"extended\":false"'
 rm "$tv/faults/extend-fail"
-check "cleared, it extends again" 'extend && [ "$(extensions)" = 4 ] && tail -n 1 "$tv/devmode-extend.log" | grep -q "\"extended\":true"'
+check "cleared, it extends again" \
+  'extend && [ "$(extensions)" = 4 ] && last_extension | grep -q "\"extended\":true"'
 
 echo "== Developer Mode off (faults/devmode-off)"
 touch "$tv/faults/devmode-off"
@@ -75,14 +79,16 @@ check "and refuse" '[ "$(port $ip 9922)" = refused ] && [ "$(port $ip 9991)" = r
 check "3000 and 3001 still accept" '[ "$(port $ip 3000)" = open ] && [ "$(port $ip 3001)" = open ]'
 check "ares-launch fails" '! extend'
 check "ares-novacom fails" '! ares ares-novacom --device tv --getkey --passphrase A1B2C3'
-# Set just before a connection, a switch is never missed: the port may not have closed yet, but
-# not one SSH greeting gets out.
+# Set at the last moment before a connection, a switch is never missed: the port may not have
+# closed yet, but not one SSH greeting gets out.
 greeted=0 reopened=0
 for _ in $(seq 20); do
   rm "$tv/faults/devmode-off"
   port_is "$tv" 9922 open && reopened=$((reopened + 1))
-  touch "$tv/faults/devmode-off"
-  case $(port $ip 9922) in refused | reset) ;; *) greeted=$((greeted + 1)) ;; esac
+  case $(port $ip 9922 2 "$tv/faults/devmode-off") in
+    refused | reset) ;;
+    *) greeted=$((greeted + 1)) ;;
+  esac
 done
 check "cleared, 9922 reopens each time ($reopened of 20)" '[ "$reopened" = 20 ]'
 check "set, a connection right after is refused or reset ($greeted of 20 were not)" '[ "$greeted" = 0 ]'
@@ -101,11 +107,14 @@ rm "$tv/webos_rsa.off"
 check "cleared, the key server answers again" 'port_is "$tv" 9991 open && [ "$(key_server)" = 200 ]'
 
 echo "== asleep (an address where nobody answers)"
-for p in 3000 3001 9922 9991; do
-  check "$p at $asleep: no answer, not even a refusal" '[ "$(port $asleep $p)" = silent ]'
+# Longer than ARP takes to give up (3 s) on an address where nobody is: then "unreachable".
+check "3000 at $asleep: no answer in 4 s, not even a refusal" '[ "$(port $asleep 3000 4)" = silent ]'
+for p in 3001 9922 9991; do
+  check "$p at $asleep: no answer" '[ "$(port $asleep $p)" = silent ]'
 done
+before=$(extensions)
 check "ares-launch to a TV asleep fails" \
   'ares ares-setup-device --add sleeper -i "host=$asleep" -i port=9922 -i username=prisoner &&
    ! ares ares-launch --device sleeper com.palmdts.devmode -p "{\"extend\":true}"'
-check "and reached nothing" '[ "$(extensions)" = 4 ]'
+check "and reached nothing" '[ "$(extensions)" = "$before" ]'
 exit "$status"

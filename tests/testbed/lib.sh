@@ -7,9 +7,9 @@ check() {
 
 in_ns() { ip netns exec "$ns" "$@"; }
 
-# What a client sees at ADDRESS:PORT (probe.js): refused, silent, unreachable, reset, eof, open, or
-# the first bytes the port sent.
-port() { in_ns "$node" "$(dirname "${BASH_SOURCE[0]}")/probe.js" "$1" "$2"; }
+# What a client sees at ADDRESS:PORT [within SECONDS] (probe.js): refused, silent, unreachable,
+# reset, eof, open, or the first bytes the port sent.
+port() { in_ns "$node" "$(dirname "${BASH_SOURCE[0]}")/probe.js" "$@"; }
 
 # Waits up to 2 s until the TV in STATE says that PORT is open or closed (STATE/ports).
 port_is() {

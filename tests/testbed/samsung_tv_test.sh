@@ -31,7 +31,8 @@ source "$(dirname "$0")/lib.sh"
 # GET http://TV:8001/PATH within SECONDS (2): headers and body in $dir; prints the status (000:
 # no answer).
 get() {
-  in_ns curl -s -m "${2:-2}" -D "$dir/headers" -o "$dir/body" -w '%{http_code}' "http://$ip:8001$1" || true
+  in_ns curl -s -m "${2:-2}" -D "$dir/headers" -o "$dir/body" -w '%{http_code}' \
+    "http://$ip:8001$1" || true
 }
 # A field of the last body, as JSON ("device.developerMode" prints "1" with its quotes).
 field() {
@@ -46,7 +47,8 @@ check "GET /api/v2/ answers 200 with JSON" \
   '[ "$(get /api/v2/)" = 200 ] && grep -qi "^content-type: application/json; charset=utf-8" "$dir/headers"'
 check "the document has a TV's top level" \
   '[ "$(field type)" = "\"Samsung SmartTV\"" ] && [ "$(field uri)" = "\"http://$ip:8001/api/v2/\"" ] &&
-   [ "$(field version)" = "\"2.0.25\"" ] && [ "$(field device.ip)" = "\"$ip\"" ] && [ "$(field device.OS)" = "\"Tizen\"" ]'
+   [ "$(field version)" = "\"2.0.25\"" ] && [ "$(field device.ip)" = "\"$ip\"" ] &&
+   [ "$(field device.OS)" = "\"Tizen\"" ]'
 check "every value of device is a string, as a TV sends it" \
   '"$node" -e "const d = JSON.parse(require(\"fs\").readFileSync(process.argv[1])).device;
     process.exit(Object.values(d).every((v) => typeof v === \"string\") ? 0 : 1)" "$dir/body"'
@@ -64,31 +66,37 @@ check "26101 closes and refuses" 'port_is "$tv" 26101 closed && [ "$(port $ip 26
 check "8001 still accepts" '[ "$(port $ip 8001)" = open ]'
 rm "$tv/faults/developer-mode-off"
 check "cleared, it is on again, and 26101 reopens" \
-  'port_is "$tv" 26101 open && [ "$(port $ip 26101)" = open ] && get /api/v2/ >/dev/null && [ "$(field device.developerMode)" = "\"1\"" ]'
+  'port_is "$tv" 26101 open && [ "$(port $ip 26101)" = open ] &&
+   get /api/v2/ >/dev/null && [ "$(field device.developerMode)" = "\"1\"" ]'
 
 echo "== another computer's address (faults/other-computer)"
 touch "$tv/faults/other-computer"
 check "empty, the document names 10.77.0.50" \
-  'get /api/v2/ >/dev/null && [ "$(field device.developerIP)" = "\"10.77.0.50\"" ] && [ "$(field device.developerMode)" = "\"1\"" ]'
+  'get /api/v2/ >/dev/null && [ "$(field device.developerIP)" = "\"10.77.0.50\"" ] &&
+   [ "$(field device.developerMode)" = "\"1\"" ]'
 echo 192.168.77.23 > "$tv/faults/other-computer"
 check "holding an address, the document names it" \
   'get /api/v2/ >/dev/null && [ "$(field device.developerIP)" = "\"192.168.77.23\"" ]'
 check "26101 still accepts" '[ "$(port $ip 26101)" = open ]'
 rm "$tv/faults/other-computer"
-check "cleared, this computer again" 'get /api/v2/ >/dev/null && [ "$(field device.developerIP)" = "\"$me\"" ]'
+check "cleared, this computer again" \
+  'get /api/v2/ >/dev/null && [ "$(field device.developerIP)" = "\"$me\"" ]'
 
 echo "== the debug port closed until the TV is unplugged (faults/debug-port-closed)"
 touch "$tv/faults/debug-port-closed"
 check "26101 closes and refuses" 'port_is "$tv" 26101 closed && [ "$(port $ip 26101)" = refused ]'
-check "developer mode is still on" 'get /api/v2/ >/dev/null && [ "$(field device.developerMode)" = "\"1\"" ]'
-# Set just before a connection, a switch is never missed: the port may not have closed yet, but
-# no connection stays open.
+check "developer mode is still on" \
+  'get /api/v2/ >/dev/null && [ "$(field device.developerMode)" = "\"1\"" ]'
+# Set at the last moment before a connection, a switch is never missed: the port may not have
+# closed yet, but no connection stays open.
 accepted=0 reopened=0
 for _ in $(seq 20); do
   rm "$tv/faults/debug-port-closed"
   port_is "$tv" 26101 open && reopened=$((reopened + 1))
-  touch "$tv/faults/debug-port-closed"
-  case $(port $ip 26101) in refused | reset) ;; *) accepted=$((accepted + 1)) ;; esac
+  case $(port $ip 26101 2 "$tv/faults/debug-port-closed") in
+    refused | reset) ;;
+    *) accepted=$((accepted + 1)) ;;
+  esac
 done
 check "cleared, 26101 reopens each time ($reopened of 20)" '[ "$reopened" = 20 ]'
 check "set, a connection right after is refused or reset ($accepted of 20 were not)" '[ "$accepted" = 0 ]'
@@ -100,16 +108,18 @@ touch "$tv/faults/api-silent"
 check "api-silent: no answer within 1 s" '[ "$(get /api/v2/ 1)" = 000 ]'
 rm "$tv/faults/api-silent"
 touch "$tv/faults/api-endless"
-check "api-endless: more than 1 MiB in 1 s, and no end" \
+check "api-endless: 200, and more than 1 MiB within 1 s" \
   '[ "$(get /api/v2/ 1)" = 200 ] && [ "$(stat -c %s "$dir/body")" -gt 1048576 ]'
 rm "$tv/faults/api-endless"
 printf '{"device":{"developerMode":1' > "$tv/faults/api-body"
-check "api-body: its bytes are the body" '[ "$(get /api/v2/)" = 200 ] && cmp -s "$dir/body" "$tv/faults/api-body"'
+check "api-body: its bytes are the body" \
+  '[ "$(get /api/v2/)" = 200 ] && cmp -s "$dir/body" "$tv/faults/api-body"'
 rm "$tv/faults/api-body"
-check "cleared, the document again" '[ "$(get /api/v2/)" = 200 ] && [ "$(field device.developerMode)" = "\"1\"" ]'
+check "cleared, the document again" \
+  '[ "$(get /api/v2/)" = 200 ] && [ "$(field device.developerMode)" = "\"1\"" ]'
 
 echo "== asleep (an address where nobody answers)"
-for p in 8001 26101; do
-  check "$p at $asleep: no answer, not even a refusal" '[ "$(port $asleep $p)" = silent ]'
-done
+# Longer than ARP takes to give up (3 s) on an address where nobody is: then "unreachable".
+check "8001 at $asleep: no answer in 4 s, not even a refusal" '[ "$(port $asleep 8001 4)" = silent ]'
+check "26101 at $asleep: no answer" '[ "$(port $asleep 26101)" = silent ]'
 exit "$status"
