@@ -76,7 +76,7 @@ JSON
 root=$run/www
 mkdir -p "$run/tmp" "$run/packages"
 kit=$build/zelq-release
-version=$(sed -n 's/.*app_version = "\(.*\)";/\1/p' "$build/config/generated/config/identity.hpp")
+version=$(sed -n 's/.*app_version = "\(.*\)";/\1/p' "$build/config/generated/config/version.hpp")
 "$kit" feed --keys "$keys" --brand webos --package "$build/resources/payload/zelq-tv.ipk" \
   --url "https://127.0.0.1:$port/webos/zelq-tv-1.4.0.ipk" --version 1.4.0 \
   --app-id com.zelq.iptvplayer --notes "Demo release" --out "$root" >/dev/null
