@@ -5,7 +5,7 @@
 # key encrypted with the passphrase (ports.js). The TV's users, /media/developer and its
 # luna-send-pub exist only in its own mount namespace.
 #
-#   lg-tv.sh up NAMESPACE STATE_DIR TV_IP PASSPHRASE   (returns once 3000, 9922 and 9991 answer)
+#   lg-tv.sh up NAMESPACE STATE_DIR TV_IP PASSPHRASE   (returns once its four ports are open)
 #   lg-tv.sh down STATE_DIR
 #   lg-tv.sh sweep PREFIX   (removes namespaces PREFIX<pid> whose process <pid> is gone, with
 #                            everything still running in them: what a killed run left behind)
@@ -42,12 +42,14 @@
 # luna-send-pub call), STATE/commands.log (every remote command), STATE/keyserver.log.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../tv-port.sh"
 
 case ${1:?up|down} in
 up)
   ns=$2 state=$3 ip=$4 passphrase=$5
   mkdir -p "$state"/{etc,media/developer,overlay/upper,overlay/work,faults}
   chmod 755 "$state"
+  rm -f "$state/ports"
   chown 10077:10077 "$state/media/developer"
   ssh-keygen -q -t rsa -b 2048 -m PEM -N "$passphrase" -C prisoner@lg-tv -f "$state/webos_rsa"
   cp "$state/webos_rsa.pub" "$state/authorized_keys"
@@ -75,13 +77,7 @@ Subsystem sftp internal-sftp
 CONFIG
   setsid ip netns exec "$ns" "$here/tv-init.sh" "$state" "$ip" "$here" > "$state/tv-init.log" 2>&1 < /dev/null &
   echo $! > "$state/tv-init.pid"
-  for _ in $(seq 100); do
-    if ip netns exec "$ns" bash -c "exec 3<>/dev/tcp/$ip/3000 4<>/dev/tcp/$ip/9922 5<>/dev/tcp/$ip/9991" 2>/dev/null; then exit 0; fi
-    sleep 0.1
-  done
-  echo "the simulated TV did not start" >&2
-  cat "$state/tv-init.log" >&2 2>/dev/null || true
-  exit 1
+  tv_wait_open "$state" "$state/tv-init.log"
   ;;
 sweep)
   for name in $(ip netns list | awk '{print $1}' | grep "^$2[0-9][0-9]*$" || true); do

@@ -3,7 +3,7 @@
 # TV_IP: its web service on 8001, whose GET /api/v2/ describes the TV (developer mode on, given
 # DEVELOPER_IP, the computer it trusts), and its debug port 26101 (samsung-tv.js).
 #
-#   samsung-tv.sh up NAMESPACE STATE_DIR TV_IP DEVELOPER_IP   (returns once 8001 and 26101 answer)
+#   samsung-tv.sh up NAMESPACE STATE_DIR TV_IP DEVELOPER_IP   (returns once both ports are open)
 #   samsung-tv.sh down STATE_DIR
 #
 # Switches are files, created (touch) to set and removed to clear, at any time. The document
@@ -32,23 +32,19 @@
 # What the TV saw: STATE/api.log (a line per request to 8001: method and path).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../tv-port.sh"
 
 case ${1:?up|down} in
 up)
   ns=$2 state=$3 ip=$4 developer_ip=$5
   mkdir -p "$state/faults"
+  rm -f "$state/ports"
   chmod 777 "$state/faults"
   echo "$developer_ip" > "$state/developer-ip"
   : > "$state/api.log"
   setsid ip netns exec "$ns" node "$here/samsung-tv.js" "$state" "$ip" > "$state/samsung-tv.log" 2>&1 < /dev/null &
   echo $! > "$state/samsung-tv.pid"
-  for _ in $(seq 100); do
-    if ip netns exec "$ns" bash -c "exec 3<>/dev/tcp/$ip/8001 4<>/dev/tcp/$ip/26101" 2>/dev/null; then exit 0; fi
-    sleep 0.1
-  done
-  echo "the simulated Samsung TV did not start" >&2
-  cat "$state/samsung-tv.log" >&2 2>/dev/null || true
-  exit 1
+  tv_wait_open "$state" "$state/samsung-tv.log"
   ;;
 down)
   state=$2

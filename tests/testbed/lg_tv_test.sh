@@ -81,17 +81,9 @@ check "ares-launch fails" '! extend'
 check "ares-novacom fails" '! ares ares-novacom --device tv --getkey --passphrase A1B2C3'
 # Set at the last moment before a connection, a switch is never missed: the port may not have
 # closed yet, but not one SSH greeting gets out.
-greeted=0 reopened=0
-for _ in $(seq 20); do
-  rm "$tv/faults/devmode-off"
-  port_is "$tv" 9922 open && reopened=$((reopened + 1))
-  case $(port $ip 9922 2 "$tv/faults/devmode-off") in
-    refused | reset) ;;
-    *) greeted=$((greeted + 1)) ;;
-  esac
-done
+read -r reopened served < <(last_moment_switch "$tv" "$ip" 9922 devmode-off)
 check "cleared, 9922 reopens each time ($reopened of 20)" '[ "$reopened" = 20 ]'
-check "set, a connection right after is refused or reset ($greeted of 20 were not)" '[ "$greeted" = 0 ]'
+check "set, a connection right after is refused or reset ($served of 20 were served)" '[ "$served" = 0 ]'
 rm "$tv/faults/devmode-off"
 port_is "$tv" 9922 open && port_is "$tv" 9991 open
 check "cleared, 9922 speaks SSH again" '[ "$(port $ip 9922)" = SSH-2.0- ]'

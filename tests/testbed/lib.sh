@@ -20,3 +20,19 @@ port_is() {
   done
   return 1
 }
+
+# Clears SWITCH of the TV in STATE at IP and sets it again at the last moment before a connection
+# to PORT, 20 times; prints how often the port had reopened, and how often such a connection was
+# served (neither refused nor reset).
+last_moment_switch() {
+  local state=$1 ip=$2 port=$3 switch=$4 reopened=0 served=0
+  for _ in $(seq 20); do
+    rm "$state/faults/$switch"
+    port_is "$state" "$port" open && reopened=$((reopened + 1))
+    case $(port "$ip" "$port" 2 "$state/faults/$switch") in
+      refused | reset) ;;
+      *) served=$((served + 1)) ;;
+    esac
+  done
+  echo "$reopened $served"
+}

@@ -89,17 +89,9 @@ check "developer mode is still on" \
   'get /api/v2/ >/dev/null && [ "$(field device.developerMode)" = "\"1\"" ]'
 # Set at the last moment before a connection, a switch is never missed: the port may not have
 # closed yet, but no connection stays open.
-accepted=0 reopened=0
-for _ in $(seq 20); do
-  rm "$tv/faults/debug-port-closed"
-  port_is "$tv" 26101 open && reopened=$((reopened + 1))
-  case $(port $ip 26101 2 "$tv/faults/debug-port-closed") in
-    refused | reset) ;;
-    *) accepted=$((accepted + 1)) ;;
-  esac
-done
+read -r reopened served < <(last_moment_switch "$tv" "$ip" 26101 debug-port-closed)
 check "cleared, 26101 reopens each time ($reopened of 20)" '[ "$reopened" = 20 ]'
-check "set, a connection right after is refused or reset ($accepted of 20 were not)" '[ "$accepted" = 0 ]'
+check "set, a connection right after is refused or reset ($served of 20 were served)" '[ "$served" = 0 ]'
 rm "$tv/faults/debug-port-closed"
 check "cleared, 26101 accepts again" 'port_is "$tv" 26101 open && [ "$(port $ip 26101)" = open ]'
 
