@@ -1,8 +1,9 @@
 // The simulated Samsung television's ports (samsung-tv.sh starts it):
 //   8001   the TV's web service: GET /api/v2/ answers the TV's description, a JSON document
-//          shaped as Tizen TVs send it (every value a string; "developerMode" "1" or "0",
-//          "developerIP" the computer that developer mode was given, "0.0.0.0" when off); any
-//          other request is a 404
+//          shaped as Tizen TVs send it (the keys, their order and the string values of the
+//          documents owners of 2015 to 2022 sets have posted in public issue trackers):
+//          "developerMode" "1" or "0", "developerIP" the computer that developer mode was given,
+//          "0.0.0.0" when off; any other path is a 404
 //   26101  the debug port (sdb): accepts and stays silent; open only in developer mode
 // Switches are files in STATE/faults (samsung-tv.sh lists them); STATE/developer-ip holds the
 // address developer mode was given. Every request to 8001 is a line of STATE/api.log; STATE/ports
@@ -82,7 +83,8 @@ const web = http.createServer((req, res) => {
     'Content-Type': 'application/json; charset=utf-8',
     'Access-Control-Allow-Origin': '*',
   };
-  if (req.method !== 'GET' || req.url !== '/api/v2/') {
+  // As the TV's web server routes: HEAD as GET without the body, the query aside.
+  if (!['GET', 'HEAD'].includes(req.method) || req.url.split('?')[0] !== '/api/v2/') {
     res.writeHead(404, headers);
     return res.end(JSON.stringify({ code: 404, message: 'Not Found' }));
   }

@@ -22,7 +22,7 @@
 #   STATE/faults/debug-port-closed   26101 refuses connections while developer mode is on (a TV
 #                                    that needs unplugging); 8001 and the document are unchanged
 #   STATE/faults/api-silent          8001 accepts and reads the request but never answers
-#   STATE/faults/api-endless         /api/v2/ answers 200 with a body that never ends
+#   STATE/faults/api-endless         /api/v2/ answers 200 with a body that never ends (spaces)
 #   STATE/faults/api-body            /api/v2/ answers 200 with this file's bytes as its body
 # STATE/developer-ip holds DEVELOPER_IP; writing another address there changes it too.
 # Asleep is no switch of this TV but an address where nobody answers, as for the LG one

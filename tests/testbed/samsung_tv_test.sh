@@ -55,6 +55,7 @@ check "every value of device is a string, as a TV sends it" \
 check "developer mode is on, given this computer" \
   '[ "$(field device.developerMode)" = "\"1\"" ] && [ "$(field device.developerIP)" = "\"$me\"" ]'
 check "other paths are 404 (/api/v2 needs its slash)" '[ "$(get /api/v2)" = 404 ] && [ "$(get /)" = 404 ]'
+check "a query changes nothing" '[ "$(get "/api/v2/?x=1")" = 200 ] && [ "$(field device.OS)" = "\"Tizen\"" ]'
 check "each request is logged" 'grep -qx "GET /api/v2/" "$tv/api.log"'
 
 echo "== developer mode off (faults/developer-mode-off)"
