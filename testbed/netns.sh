@@ -2,6 +2,9 @@
 # network namespace with a veth pair kept inside it, so that addresses on both ends are reachable
 # from within and nothing leaves the namespace.
 # netns_possible ; netns_up NS ADDR_ON_V0... ; netns_down NS (kills whatever still runs in it)
+# netns_silent NS ADDRESS: an address in one of the namespace's subnets where nobody answers and
+# nothing comes back (a television asleep): packets to it go to a hardware address nobody has and
+# vanish, so connections time out; not one of the namespace's own addresses.
 netns_possible() {
   [ "$(id -u)" -eq 0 ] && command -v ip >/dev/null
 }
@@ -21,4 +24,11 @@ netns_down() {
   local pid
   for pid in $(ip netns pids "$1" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
   ip netns del "$1" 2>/dev/null || true
+}
+
+netns_silent() {
+  local dev
+  for dev in v0 v1; do
+    ip -n "$1" neigh replace "$2" lladdr 02:00:00:00:00:98 dev "$dev" nud permanent
+  done
 }

@@ -2,8 +2,9 @@
 # Starts a testbed build of the application against stand-ins for the outside world, for a machine
 # with no television: a local release host at the build's default address (127.0.0.1:47831)
 # serving signed feeds for both televisions, a simulated Samsung tool that finds one television,
-# and, as root, a simulated LG television in a network namespace of its own (the application runs
-# inside it). Nothing outside BUILD_DIR/demo changes; the remembered television stays there too.
+# and, as root, a simulated LG television and that Samsung television in a network namespace of
+# their own (the application runs inside it). Nothing outside BUILD_DIR/demo changes; the
+# remembered television stays there too.
 # Usage: run-demo.sh BUILD_DIR [application options]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,6 +42,7 @@ cleanup() {
   [ -f "$run/nginx.pid" ] && kill "$(cat "$run/nginx.pid")" 2>/dev/null || true
   if [ -n "$ns" ]; then
     bash "$testbed/lg-tv/lg-tv.sh" down "$run/tv" 2>/dev/null || true
+    bash "$testbed/samsung-tv/samsung-tv.sh" down "$run/samsung-tv" 2>/dev/null || true
     netns_down "$ns"
   fi
   rm -rf "$run"
@@ -74,7 +76,7 @@ JSON
 root=$run/www
 mkdir -p "$run/tmp" "$run/packages"
 kit=$build/zelq-release
-version=$(sed -n 's/.*app_version = "\(.*\)";/\1/p' "$build/config/generated/config/identity.hpp")
+version=$(sed -n 's/.*app_version = "\(.*\)";/\1/p' "$build/config/generated/config/version.hpp")
 "$kit" feed --keys "$keys" --brand webos --package "$build/resources/payload/zelq-tv.ipk" \
   --url "https://127.0.0.1:$port/webos/zelq-tv-1.4.0.ipk" --version 1.4.0 \
   --app-id com.zelq.iptvplayer --notes "Demo release" --out "$root" >/dev/null
@@ -121,9 +123,12 @@ in_world=()
 if $as_root; then
   bash "$testbed/lg-tv/lg-tv.sh" sweep zelq-demo-
   ns=zelq-demo-$$
-  netns_up "$ns" 10.77.0.1/24
+  netns_up "$ns" 10.77.0.1/24 192.168.77.1/24
   ip -n "$ns" addr add "$lg_ip/24" dev v1
+  ip -n "$ns" addr add "$samsung_ip/24" dev v1
   bash "$testbed/lg-tv/lg-tv.sh" up "$ns" "$run/tv" "$lg_ip" "$lg_passphrase"
+  # In developer mode, given this computer's address (what the Samsung tool reports as local).
+  bash "$testbed/samsung-tv/samsung-tv.sh" up "$ns" "$run/samsung-tv" "$samsung_ip" 192.168.77.1
   in_world=(ip netns exec "$ns")
 fi
 "${in_world[@]}" nginx -e "$run/nginx-error.log" -c "$run/nginx.conf" 2>/dev/null &
@@ -146,6 +151,9 @@ if $as_root; then
   cat <<TEXT
     LG webOS      IP $lg_ip, passphrase $lg_passphrase (a simulated television, with LG's real
                   webOS tools; it and this window share network namespace $ns)
+                  (its switches: testbed/lg-tv/lg-tv.sh; its state: $run/tv)
+    Samsung TV    a simulated television at $samsung_ip, for "Check the TV"
+                  (its switches: testbed/samsung-tv/samsung-tv.sh; its state: $run/samsung-tv)
 TEXT
 else
   cat <<TEXT

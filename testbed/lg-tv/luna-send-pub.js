@@ -2,14 +2,19 @@
 // The simulated TV's luna-send-pub: answers the install, remove, session-list and launch calls
 // the way a television's services do, keeps the installed applications in STATE/installed.json,
 // records launches in STATE/launched.log and every call in STATE/luna.log.
+// Launching the Developer Mode app (com.palmdts.devmode, always there) with {"extend": true} in
+// its params extends the Developer Mode session, as its "Extend" button does; each launch of it
+// is a line of STATE/devmode-extend.log, {"params": <what the launch got>, "extended": bool},
+// and none goes to launched.log.
 // Faults are files in STATE/faults: install-fail-once, install-fail, install-no-final-state,
-// launch-fail.
+// launch-fail (our application's launch), extend-fail (the Developer Mode app's launch).
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const { execSync } = require('child_process');
 
 const STATE = '@STATE@';
+const DEVMODE_APP = 'com.palmdts.devmode';
 const argv = process.argv.slice(2);
 fs.appendFileSync(path.join(STATE, 'luna.log'), JSON.stringify(argv) + '\n');
 
@@ -71,7 +76,14 @@ switch (url) {
     say({ returnValue: false, errorCode: -1, errorText: 'Service does not exist: com.webos.service.sessionmanager.' });
     break;
   case 'luna://com.webos.applicationManager/launch':
-    if (fault('launch-fail') || !installed.includes(payload.id)) {
+    if (payload.id === DEVMODE_APP) {
+      const refused = fault('extend-fail');
+      const extended = !refused && payload.params !== null && typeof payload.params === 'object' && payload.params.extend === true;
+      fs.appendFileSync(path.join(STATE, 'devmode-extend.log'), JSON.stringify({ params: payload.params, extended }) + '\n');
+      say(refused
+        ? { returnValue: false, errorCode: -1, errorText: 'Failed to launch ' + DEVMODE_APP }
+        : { returnValue: true, processId: '', id: DEVMODE_APP });
+    } else if (fault('launch-fail') || !installed.includes(payload.id)) {
       say({ returnValue: false, errorCode: -101, errorText: 'The application cannot be found: ' + payload.id });
     } else {
       fs.appendFileSync(path.join(STATE, 'launched.log'), payload.id + '\n');

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Inside the TV's network namespace (ip netns exec gives it a mount namespace of its own):
-# builds the TV's private view of the system, then runs sshd and the key server.
+# builds the TV's private view of the system, then opens its ports (ports.js).
 set -euo pipefail
 state=$1 ip=$2 here=$3
 mount --make-rprivate /
@@ -12,8 +12,6 @@ for f in passwd group shadow; do mount --bind "$state/etc/$f" "/etc/$f"; done
 mount --bind "$state/media" /media
 mount -t overlay overlay -o "lowerdir=/usr/bin,upperdir=$state/overlay/upper,workdir=$state/overlay/work" /usr/bin
 mount -t tmpfs -o mode=755 tmpfs /run && mkdir /run/sshd
-node "$here/keyserver.js" "$ip" 9991 "$state/webos_rsa" "$state/keyserver.log" &
-echo $! > "$state/keyserver.pid"
-/usr/sbin/sshd -D -f "$state/sshd_config" -E "$state/sshd.log" &
-echo $! > "$state/sshd.pid"
+node "$here/ports.js" "$state" "$ip" &
+echo $! > "$state/ports.pid"
 wait
