@@ -1,7 +1,8 @@
 import { useEffect, useRef } from 'preact/hooks';
 
 import type { Catalogue } from '../i18n';
-import { canProceed } from './logic';
+import { CheckFindings } from './CheckFindings';
+import { canProceed, ipValid } from './logic';
 import type { Wizard } from './useWizard';
 
 // A link that leads to another step instead of another page.
@@ -42,6 +43,10 @@ export function StepConnect({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
   const samsung = s.brand === 'samsung';
   const remembered = !!s.savedTv && s.savedTv.ip !== '' && (!samsung || s.savedTv.brand === 'samsung');
   const tvs = s.scanResult?.tvs ?? [];
+  // A check is shown only for the brand and the address it was made for.
+  const check =
+    s.check?.place === 'connect' && s.check.brand === s.brand && s.check.ip === s.ipInput.trim() ? s.check : null;
+  const checking = s.check !== null && s.check.result === null && s.check.failure === null;
   return (
     <section>
       <h2>{samsung ? t.sam.connect.title : t.connect.title}</h2>
@@ -105,6 +110,12 @@ export function StepConnect({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
           </label>
         </>
       )}
+      <div class="actions left">
+        <button type="button" class="ghost" disabled={checking || !ipValid(s.ipInput)} onClick={actions.checkTv}>
+          {t.check.button}
+        </button>
+      </div>
+      {check && <CheckFindings check={check} t={t} />}
       <p class="muted">
         <StepLink text={samsung ? t.sam.connect.help : t.connect.help} onClick={() => actions.goTo('prepare')} />
       </p>
