@@ -43,6 +43,7 @@ function copyBySelection(value: string, doc: Document): boolean {
   area.style.opacity = '0';
   const focused = doc.activeElement instanceof HTMLElement ? doc.activeElement : null;
   doc.body.append(area);
+  area.focus();
   area.select();
   let copied = false;
   try {

@@ -21,7 +21,9 @@ export function CopyDetails({ t, details }: { t: Catalogue; details: () => Promi
   );
 
   useEffect(() => {
-    if (told === 'refused') area.current?.select();
+    if (told !== 'refused' || !area.current) return;
+    area.current.focus();
+    area.current.select();
   }, [told, text]);
 
   // Everything starts inside the click: the copy has to (see copyText).
