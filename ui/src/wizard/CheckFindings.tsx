@@ -8,8 +8,10 @@ const markText = { passed: '✓', failed: '✗' } as const;
 
 export function CheckFindings({ check, t }: { check: CheckState; t: Catalogue }) {
   const shown = check.result && findings(t, check.result, check.ip);
+  const failed = check.failure !== null || (shown !== null && shown.lines.some((f) => f.status === 'failed'));
+  const tone = failed ? ' warn' : shown?.summary === t.check.allPassed ? ' ok' : '';
   return (
-    <div class="note check" aria-live="polite">
+    <div class={`note check${tone}`} aria-live="polite">
       {!check.result && !check.failure && <p class="muted">{t.check.running}</p>}
       {check.failure && <p>{messageFor(t, check.failure.code)}</p>}
       {shown && (

@@ -7,6 +7,9 @@ import type { Catalogue } from '../i18n';
 
 type Told = 'copied' | 'refused' | 'failed' | null;
 
+// Tall enough for a short text and a line that wraps; a longer one scrolls.
+const rowsFor = (text: string) => Math.min(12, Math.max(4, text.split('\n').length + 2));
+
 export function CopyDetails({ t, details }: { t: Catalogue; details: () => Promise<string> }) {
   const [text, setText] = useState<string | null>(null);
   const [told, setTold] = useState<Told>(null);
@@ -48,7 +51,7 @@ export function CopyDetails({ t, details }: { t: Catalogue; details: () => Promi
       {text !== null && (
         <label>
           {t.details.label}
-          <textarea ref={area} readOnly rows={7} value={text} spellcheck={false} />
+          <textarea ref={area} readOnly rows={rowsFor(text)} value={text} spellcheck={false} />
         </label>
       )}
       <p class={told === 'copied' ? 'support-told ok' : 'support-told'} role="status">

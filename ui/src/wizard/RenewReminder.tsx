@@ -88,7 +88,7 @@ export function RenewReminder({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
   const reminder = s.reminder;
   if (reminder === null) return null;
   return (
-    <section class="note warn reminder" aria-labelledby="reminder-title">
+    <section class={reminder.phase === 'renewed' ? 'note ok reminder' : 'note warn reminder'} aria-labelledby="reminder-title">
       <h2 id="reminder-title">{texts.title}</h2>
       {reminder.phase === 'renewed' ? (
         <>

@@ -95,6 +95,17 @@ describe('"Check the TV" on the connection step', () => {
     expect(found.querySelector('.check-summary')).toBeNull();
   });
 
+  it.each([
+    ['running', asked(), 'note check'],
+    ['something failed', asked({ result: lgFound }), 'note check warn'],
+    ['the check failed', asked({ failure: { code: 'other', detail: '' } }), 'note check warn'],
+    ['all passed', asked({ result: { ...lgFound!, checks: lgFound!.checks.map((c) => ({ ...c, status: 'passed' as const })) } }), 'note check ok'],
+    ['something unknown, nothing failed', asked({ result: { ...lgFound!, checks: [{ id: 'tv_reachable', status: 'unknown', detail: '' }] } }), 'note check'],
+  ])('is drawn as a warning only when something failed: %s', (_, check, classes) => {
+    const page = drawConnect({ ...initialState('en'), step: 'connect', ipInput: '10.0.0.5', check });
+    expect(page.querySelector('.check')?.className).toBe(classes);
+  });
+
   it('gives the message of a check that failed', () => {
     const page = drawConnect({ ...initialState('es'), step: 'connect', ipInput: '10.0.0.5', check: asked({ failure: { code: 'E_BAD_IP', detail: '' } }) });
     expect(page.querySelector('.check')?.textContent).toBe(catalogue.es.errors.E_BAD_IP);
@@ -105,7 +116,7 @@ describe('the install step after a failure', () => {
   it('shows the findings under the failure message, then the details button', () => {
     const page = drawInstall(atInstall({ failure: { code: 'E_CONNECT', detail: 'x' }, check: asked({ place: 'install', result: lgFound }) }));
     const order = [...page.querySelectorAll('section > *')].map((el) => el.className);
-    expect(order.slice(order.indexOf('note err'))).toEqual(['note err', 'note check', 'support', 'actions']);
+    expect(order.slice(order.indexOf('note err'))).toEqual(['note err', 'note check warn', 'support', 'actions']);
   });
   it('offers the details with no check too, and neither before a failure', () => {
     expect(drawInstall(atInstall({ failure: { code: 'E_FEED', detail: '' } })).querySelector('.support')).not.toBeNull();
