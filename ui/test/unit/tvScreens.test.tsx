@@ -297,6 +297,10 @@ describe("an LG install's renewal event", () => {
     fireEvent.click(screen.getByRole('button', { name: 'Instalar / Actualizar' }));
     await act(() => shell!.settle('start_install', true, { version: '2.0.1', source: 'server' }));
     await waitFor(() => expect(document.querySelector('.devmode')?.className).toBe('note devmode'));
+    // Late: the install has answered.
+    act(() => shell!.emit('devmode-renewal', { renewed: false, detail: 'late' }));
+    await act(() => new Promise((r) => setTimeout(r, 0)));
+    expect(document.querySelector('.devmode')?.className).toBe('note devmode');
     expect(document.querySelector('.devmode')?.textContent).not.toContain('renovó');
   });
 });
