@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { type Catalogue, fill, type Lang } from '../i18n';
 import { dateText, instant, lastFailure, renewalMessage } from './devmode';
 import { passValid } from './logic';
+import { PassphraseField } from './PassphraseField';
 import type { ReminderState, Wizard } from './useWizard';
 
 function Memory({ reminder, t, language }: { reminder: ReminderState; t: Catalogue; language: Lang }) {
@@ -35,25 +36,15 @@ function RenewForm({ wizard, t, onCancel }: { wizard: Wizard; t: Catalogue; onCa
       }}
     >
       <p>{texts.ask}</p>
-      <label>
-        {texts.pass}
-        <input
-          ref={input}
-          type="text"
-          maxLength={6}
-          placeholder="••••••"
-          autoComplete="off"
-          spellcheck={false}
-          aria-describedby="renew-pass-hint"
-          value={pass}
-          disabled={renewing}
-          onInput={(e) => {
-            setPass(e.currentTarget.value.trim());
-            e.currentTarget.value = e.currentTarget.value.trim();
-          }}
-        />
-        <small id="renew-pass-hint">{t.connect.passHint}</small>
-      </label>
+      <PassphraseField
+        t={t}
+        label={texts.pass}
+        id="renew-pass"
+        value={pass}
+        onChange={setPass}
+        disabled={renewing}
+        inputRef={input}
+      />
       {renewing && (
         <p class="muted" aria-live="polite">
           {texts.renewing}

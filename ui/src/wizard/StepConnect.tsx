@@ -2,6 +2,7 @@ import { useEffect, useRef } from 'preact/hooks';
 
 import type { Catalogue } from '../i18n';
 import { CheckFindings } from './CheckFindings';
+import { PassphraseField } from './PassphraseField';
 import { canProceed, ipValid } from './logic';
 import type { Wizard } from './useWizard';
 
@@ -91,23 +92,7 @@ export function StepConnect({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
       {!samsung && (
         <>
           <IpField wizard={wizard} label={t.connect.ip} hint={t.connect.ipHint} />
-          <label>
-            {t.connect.pass}
-            <input
-              type="text"
-              maxLength={6}
-              placeholder="••••••"
-              autoComplete="off"
-              spellcheck={false}
-              aria-describedby="pass-hint"
-              value={s.passInput}
-              onInput={(e) => {
-                actions.setPass(e.currentTarget.value);
-                e.currentTarget.value = e.currentTarget.value.trim();
-              }}
-            />
-            <small id="pass-hint">{t.connect.passHint}</small>
-          </label>
+          <PassphraseField t={t} label={t.connect.pass} id="pass" value={s.passInput} onChange={actions.setPass} />
         </>
       )}
       <div class="actions left">
