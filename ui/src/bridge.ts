@@ -27,6 +27,35 @@ export interface InstallOutcome {
   source?: string;
 }
 
+// What the program remembers of an LG television's Developer Mode session (`devmode_renewal`):
+// times in RFC 3339 UTC; the failure is the last extension that failed, kept until a later one
+// succeeds.
+export interface DevmodeRenewal {
+  renewed_at: string | null;
+  failed_at: string | null;
+  failure: string | null;
+}
+export interface RenewOutcome {
+  renewed_at: string;
+}
+
+// One finding of `check_tv`; `data` only where the check has some (Samsung's developer_ip).
+export type CheckStatus = 'passed' | 'failed' | 'unknown';
+export interface TvCheckItem {
+  id: string;
+  status: CheckStatus;
+  detail: string;
+  data?: Record<string, unknown>;
+}
+export interface TvCheck {
+  brand: string;
+  ip: string;
+  checks: TvCheckItem[];
+}
+export interface SupportDetails {
+  text: string;
+}
+
 // The version the backend records and returns for the package shipped inside the program (it has
 // no number of its own); the page shows it in the page's language.
 export const SHIPPED_VERSION = 'incluida';
@@ -38,6 +67,10 @@ export interface CommandResults {
   samsung_scan: ScanResult;
   start_install: InstallOutcome;
   samsung_install: InstallOutcome;
+  renew_devmode: RenewOutcome;
+  devmode_renewal: DevmodeRenewal;
+  check_tv: TvCheck;
+  support_details: SupportDetails;
 }
 export type Command = keyof CommandResults;
 

@@ -202,6 +202,98 @@ const es = {
         'Si Windows muestra un aviso del firewall (acceso a la red), pulsa «Permitir acceso»; sin eso la instalación no avanza.',
     },
   },
+  // LG's Developer Mode session: the note after an LG install and the reminder on a later start.
+  devmode: {
+    why: 'LG borra las apps instaladas con Developer Mode cuando termina la sesión de Developer Mode.',
+    renewed: 'Esta instalación renovó hoy la sesión.',
+    failed: 'Esta vez no se pudo renovar la sesión: abre Developer Mode en la TV y pulsa «Extend».',
+    keep: 'Para conservar la app, vuelve a ejecutar este instalador cada pocas semanas o pulsa «Extend» en Developer Mode en la TV. Developer Mode muestra cuánto tiempo le queda a la sesión.',
+    reminder: {
+      title: 'Renueva Developer Mode en tu TV LG',
+      lastRenewed:
+        'La sesión de Developer Mode de tu TV LG ({ip}) se renovó por última vez el {date}. LG borra la app cuando la sesión termina.',
+      never:
+        'La sesión de Developer Mode de tu TV LG ({ip}) nunca se ha renovado desde esta PC. LG borra la app cuando la sesión termina.',
+      lastFailed: 'El último intento, el {date}, no funcionó.',
+      renewNow: 'Renovar ahora',
+      notNow: 'Ahora no',
+      ask: 'Enciende la TV, abre Developer Mode y escribe la clave (Passphrase) que muestra.',
+      pass: 'Clave (Passphrase) para renovar',
+      renew: 'Renovar',
+      cancel: 'Cancelar',
+      renewing: 'Renovando la sesión… deja la TV encendida.',
+      renewed: 'Listo: la sesión de Developer Mode se renovó hoy.',
+      close: 'Cerrar',
+    },
+    // Where the install's message would mislead: a renewal installs nothing.
+    errors: {
+      E_LAUNCH: 'La TV no aceptó la renovación. Abre Developer Mode en la TV y pulsa «Extend».',
+    } as Record<string, string>,
+  },
+  // "Check the TV": one sentence per finding, by brand, check and result.
+  check: {
+    button: 'Revisar la TV',
+    running: 'Revisando la TV…',
+    title: 'Lo que encontramos en la TV:',
+    allPassed: 'La TV está lista. Si algo sigue fallando, reiníciala y vuelve a intentarlo.',
+    someUnknown: 'No se pudo revisar todo. Vuelve a revisar la TV en un momento.',
+    otherFailed: 'Algo no está bien en la TV. Reiníciala y vuelve a intentarlo.',
+    lg: {
+      tv_reachable: {
+        passed: 'La TV responde en {ip}.',
+        failed:
+          'La TV no responde en {ip}. Enciéndela (si está en reposo, despiértala con el control) y revisa que esté en la misma red que tu PC y que la IP sea la que muestra Developer Mode.',
+      },
+      developer_mode: {
+        passed: 'Developer Mode está activado.',
+        failed:
+          'Developer Mode está apagado. Abre Developer Mode en la TV y pon «Dev Mode Status» en ON; si ya está en ON, apaga y enciende la TV.',
+      },
+      key_server: {
+        passed: '«Key Server» está activado.',
+        failed: '«Key Server» está apagado. Abre Developer Mode en la TV y pon «Key Server» en ON.',
+      },
+    } as Record<string, { passed: string; failed: string }>,
+    samsung: {
+      tv_reachable: {
+        passed: 'La TV Samsung responde en {ip}.',
+        failed:
+          'La TV no responde en {ip}. Enciéndela y revisa que esté en la misma red que tu PC y que la IP sea la correcta (en la TV: Ajustes → Red → Estado de la red).',
+      },
+      developer_mode: {
+        passed: '«Developer mode» está activado.',
+        failed:
+          '«Developer mode» está apagado. En la TV abre «Apps», escribe ' +
+          SAMSUNG_DEV_MODE_CODE +
+          ', pon «Developer mode» en ON, escribe la IP de este computador en «Host PC IP», pulsa OK y reinicia la TV.',
+      },
+      developer_ip: {
+        passed: '«Developer mode» apunta a este computador.',
+        failed: '«Developer mode» de la TV apunta a otro computador ({tv}), no a este.',
+      },
+      debug_port: {
+        passed: 'El puerto de instalación de la TV (26101) está abierto.',
+        failed:
+          'La TV tiene cerrado su puerto de instalación (26101). Desenchufa la TV de la corriente, espera 30 segundos y vuelve a enchufarla.',
+      },
+    } as Record<string, { passed: string; failed: string }>,
+    developerIpNone: '«Developer mode» de la TV no apunta a este computador.',
+    developerIpHow:
+      'En la TV abre «Apps», escribe ' +
+      SAMSUNG_DEV_MODE_CODE +
+      ', escribe {pc} (la IP de este computador) en «Host PC IP», pulsa OK y reinicia la TV.',
+    developerIpHowNoPc:
+      'En la TV abre «Apps», escribe ' +
+      SAMSUNG_DEV_MODE_CODE +
+      ', escribe la IP de este computador en «Host PC IP», pulsa OK y reinicia la TV.',
+  },
+  // Details for support after a failure.
+  details: {
+    copy: 'Copiar detalles',
+    label: 'Detalles para soporte',
+    copied: 'Copiado. Pégalo en tu mensaje para pedir ayuda. No incluye tu clave.',
+    manual: 'No se pudo copiar solo: el texto está seleccionado, pulsa Ctrl+C para copiarlo.',
+  },
 };
 
 export type Catalogue = typeof es;
@@ -386,6 +478,95 @@ const en: Catalogue = {
         'If Windows shows a firewall prompt (network access), press «Allow access»; the install cannot continue without it.',
     },
   },
+
+  devmode: {
+    why: 'LG removes apps installed through Developer Mode when the Developer Mode session ends.',
+    renewed: 'This install renewed the session today.',
+    failed: 'This time the session could not be renewed: open Developer Mode on the TV and press “Extend”.',
+    keep: 'To keep the app, run this installer again every few weeks, or press “Extend” in Developer Mode on the TV. Developer Mode shows how much time the session has left.',
+    reminder: {
+      title: 'Renew Developer Mode on your LG TV',
+      lastRenewed:
+        'The Developer Mode session of your LG TV ({ip}) was last renewed on {date}. LG removes the app when the session ends.',
+      never:
+        'The Developer Mode session of your LG TV ({ip}) has never been renewed from this PC. LG removes the app when the session ends.',
+      lastFailed: 'The last try, on {date}, did not work.',
+      renewNow: 'Renew now',
+      notNow: 'Not now',
+      ask: 'Turn on the TV, open Developer Mode and type the key (Passphrase) it shows.',
+      pass: 'Key (Passphrase) to renew',
+      renew: 'Renew',
+      cancel: 'Cancel',
+      renewing: 'Renewing the session… keep the TV on.',
+      renewed: 'Done: the Developer Mode session was renewed today.',
+      close: 'Close',
+    },
+    errors: {
+      E_LAUNCH: 'The TV did not accept the renewal. Open Developer Mode on the TV and press “Extend”.',
+    },
+  },
+  check: {
+    button: 'Check the TV',
+    running: 'Checking the TV…',
+    title: 'What we found on the TV:',
+    allPassed: 'The TV is ready. If something still fails, restart it and try again.',
+    someUnknown: 'Not everything could be checked. Check the TV again in a moment.',
+    otherFailed: 'Something is wrong on the TV. Restart it and try again.',
+    lg: {
+      tv_reachable: {
+        passed: 'The TV answers at {ip}.',
+        failed:
+          'The TV does not answer at {ip}. Turn it on (wake it with the remote if it is asleep), and check it is on the same network as your PC and that the IP is the one Developer Mode shows.',
+      },
+      developer_mode: {
+        passed: 'Developer Mode is on.',
+        failed:
+          'Developer Mode is off. Open Developer Mode on the TV and set “Dev Mode Status” to ON; if it is already ON, turn the TV off and on again.',
+      },
+      key_server: {
+        passed: '“Key Server” is on.',
+        failed: '“Key Server” is off. Open Developer Mode on the TV and set “Key Server” to ON.',
+      },
+    },
+    samsung: {
+      tv_reachable: {
+        passed: 'The Samsung TV answers at {ip}.',
+        failed:
+          'The TV does not answer at {ip}. Turn it on, and check it is on the same network as your PC and that the IP is right (on the TV: Settings → Network → Network status).',
+      },
+      developer_mode: {
+        passed: '«Developer mode» is on.',
+        failed:
+          '«Developer mode» is off. On the TV open «Apps», type ' +
+          SAMSUNG_DEV_MODE_CODE +
+          ", set «Developer mode» to ON, enter this computer's IP in «Host PC IP», press OK and restart the TV.",
+      },
+      developer_ip: {
+        passed: '«Developer mode» points at this computer.',
+        failed: "The TV's «Developer mode» points at another computer ({tv}), not at this one.",
+      },
+      debug_port: {
+        passed: "The TV's install port (26101) is open.",
+        failed:
+          "The TV's install port (26101) is closed. Unplug the TV from the power, wait 30 seconds and plug it back in.",
+      },
+    },
+    developerIpNone: "The TV's «Developer mode» does not point at this computer.",
+    developerIpHow:
+      'On the TV open «Apps», type ' +
+      SAMSUNG_DEV_MODE_CODE +
+      ", enter {pc} (this computer's IP) in «Host PC IP», press OK and restart the TV.",
+    developerIpHowNoPc:
+      'On the TV open «Apps», type ' +
+      SAMSUNG_DEV_MODE_CODE +
+      ", enter this computer's IP in «Host PC IP», press OK and restart the TV.",
+  },
+  details: {
+    copy: 'Copy details',
+    label: 'Details for support',
+    copied: 'Copied. Paste it into your message when you ask for help. It does not include your key.',
+    manual: 'Could not copy by itself: the text is selected, press Ctrl+C to copy it.',
+  },
 };
 
 export const catalogue: Record<Lang, Catalogue> = { es, en };
@@ -393,6 +574,13 @@ export const catalogue: Record<Lang, Catalogue> = { es, en };
 // The message of a failure code (exact match), or the fallback.
 export function messageFor(texts: Catalogue, code: string): string {
   return Object.prototype.hasOwnProperty.call(texts.errors, code) ? texts.errors[code] : texts.errors.other;
+}
+
+// `text` with each "{name}" replaced by `values[name]`, taken literally.
+export function fill(text: string, values: Record<string, string>): string {
+  return text.replace(/\{(\w+)\}/g, (whole, name: string) =>
+    Object.prototype.hasOwnProperty.call(values, name) ? values[name] : whole,
+  );
 }
 
 // `text` with its "{v}" replaced by `version`.

@@ -1,5 +1,6 @@
 // The four-step wizard: brand, preparation, connection, install.
 import { catalogue } from '../i18n';
+import { RenewReminder } from './RenewReminder';
 import { StepBrand } from './StepBrand';
 import { StepConnect } from './StepConnect';
 import { StepInstall } from './StepInstall';
@@ -35,6 +36,7 @@ export function InstallWizard() {
           </li>
         ))}
       </ol>
+      {s.reminder && s.step === 'connect' && s.brand === 'lg' && <RenewReminder wizard={wizard} t={t} />}
       <main class="card">
         {s.step === 'brand' && <StepBrand wizard={wizard} t={t} />}
         {s.step === 'prepare' && <StepPrepare wizard={wizard} t={t} />}

@@ -1,7 +1,9 @@
 import { useEffect, useRef } from 'preact/hooks';
 
 import type { Catalogue } from '../i18n';
-import { canProceed } from './logic';
+import { CheckFindings } from './CheckFindings';
+import { PassphraseField } from './PassphraseField';
+import { canProceed, ipValid } from './logic';
 import type { Wizard } from './useWizard';
 
 // A link that leads to another step instead of another page.
@@ -42,6 +44,10 @@ export function StepConnect({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
   const samsung = s.brand === 'samsung';
   const remembered = !!s.savedTv && s.savedTv.ip !== '' && (!samsung || s.savedTv.brand === 'samsung');
   const tvs = s.scanResult?.tvs ?? [];
+  // A check is shown only for the brand and the address it was made for.
+  const check =
+    s.check?.place === 'connect' && s.check.brand === s.brand && s.check.ip === s.ipInput.trim() ? s.check : null;
+  const checking = s.check !== null && s.check.result === null && s.check.failure === null;
   return (
     <section>
       <h2>{samsung ? t.sam.connect.title : t.connect.title}</h2>
@@ -86,25 +92,15 @@ export function StepConnect({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
       {!samsung && (
         <>
           <IpField wizard={wizard} label={t.connect.ip} hint={t.connect.ipHint} />
-          <label>
-            {t.connect.pass}
-            <input
-              type="text"
-              maxLength={6}
-              placeholder="••••••"
-              autoComplete="off"
-              spellcheck={false}
-              aria-describedby="pass-hint"
-              value={s.passInput}
-              onInput={(e) => {
-                actions.setPass(e.currentTarget.value);
-                e.currentTarget.value = e.currentTarget.value.trim();
-              }}
-            />
-            <small id="pass-hint">{t.connect.passHint}</small>
-          </label>
+          <PassphraseField t={t} label={t.connect.pass} id="pass" value={s.passInput} onChange={actions.setPass} />
         </>
       )}
+      <div class="actions left">
+        <button type="button" class="ghost" disabled={checking || !ipValid(s.ipInput)} onClick={actions.checkTv}>
+          {t.check.button}
+        </button>
+      </div>
+      {check && <CheckFindings check={check} t={t} />}
       <p class="muted">
         <StepLink text={samsung ? t.sam.connect.help : t.connect.help} onClick={() => actions.goTo('prepare')} />
       </p>

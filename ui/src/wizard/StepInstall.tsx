@@ -1,4 +1,7 @@
 import { type Catalogue, fillVersion, messageFor, versionText } from '../i18n';
+import { CheckFindings } from './CheckFindings';
+import { CopyDetails } from './CopyDetails';
+import { DevModeNote } from './DevModeNote';
 import { DownloadBar } from './DownloadBar';
 import { canProceed, stageMarks, stagesOf } from './logic';
 import type { Wizard } from './useWizard';
@@ -65,6 +68,7 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
           <div>{fillVersion(t.install.doneVersion, versionText(t, s.outcome.version))}</div>
         </div>
       )}
+      {!s.busy && s.outcome && !samsung && <DevModeNote renewal={s.renewal} t={t} />}
       {!s.busy && s.failure && (
         <p class="note err" role="alert">
           {messageFor(t, s.failure.code)}
@@ -78,6 +82,8 @@ export function StepInstall({ wizard, t }: { wizard: Wizard; t: Catalogue }) {
           )}
         </p>
       )}
+      {!s.busy && s.failure && s.check?.place === 'install' && <CheckFindings check={s.check} t={t} />}
+      {!s.busy && s.failure && <CopyDetails t={t} details={actions.supportDetails} />}
       <div class="actions">
         <button type="button" class="ghost" disabled={s.busy} onClick={() => actions.goTo('connect')}>
           {t.back}

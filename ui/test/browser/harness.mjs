@@ -122,11 +122,21 @@ export function useBrowser(options) {
   });
 }
 
+// The window's size, and the smallest the window allows.
+export const WINDOW = { width: 960, height: 700 };
+export const SMALLEST_WINDOW = { width: 720, height: 560 };
+
 // A page of the built app with the fake shell, in `locale` ("es-ES", "en-US", ...); `init`, a
-// function run in the page before its own scripts.
-export async function openPage(config = {}, { locale = 'es-ES', clock = false, init } = {}) {
-  const context = await browser.newContext({ locale, viewport: { width: 960, height: 700 } });
+// function run in the page before its own scripts; `viewport`, the window's size; `now`, a fixed
+// wall-clock time for the page (its timers still run); `permissions`, granted to the page's origin.
+export async function openPage(
+  config = {},
+  { locale = 'es-ES', clock = false, init, viewport = WINDOW, now, permissions } = {},
+) {
+  const context = await browser.newContext({ locale, viewport });
+  if (permissions) await context.grantPermissions(permissions, { origin: `http://127.0.0.1:${server.address().port}` });
   const page = await context.newPage();
+  if (now) await page.clock.setFixedTime(now);
   if (clock) {
     // Paused from the start: page time moves only when the test runs it, however slow the machine.
     await page.clock.install({ time: 0 });
@@ -146,6 +156,31 @@ export const calls = (page) => page.evaluate(() => window.__fake.calls);
 export async function shot(page, name) {
   mkdirSync(shotsDir, { recursive: true });
   await page.screenshot({ path: join(shotsDir, `${name}.png`), fullPage: true });
+}
+
+// What of the wizard sticks out of the window's column or out of its own box, and buttons that
+// cover one another: each as "tag.class: text".
+export function overflowing(page) {
+  return page.evaluate(() => {
+    const shell = document.querySelector('.shell').getBoundingClientRect();
+    const name = (el) => `${el.tagName.toLowerCase()}.${el.className}: ${el.textContent.slice(0, 40)}`;
+    const found = [];
+    if (document.documentElement.scrollWidth > document.documentElement.clientWidth) found.push('the page scrolls sideways');
+    for (const el of document.querySelectorAll('.shell *')) {
+      if (el.closest('.sr-only')) continue;
+      const box = el.getBoundingClientRect();
+      if (box.width === 0 && box.height === 0) continue;
+      if (box.left < shell.left - 0.5 || box.right > shell.right + 0.5) found.push(`outside: ${name(el)}`);
+      if (getComputedStyle(el).display !== 'inline' && el.scrollWidth > el.clientWidth + 1 && el.tagName !== 'TEXTAREA')
+        found.push(`overflows: ${name(el)}`);
+    }
+    const buttons = [...document.querySelectorAll('.shell button')].map((b) => [b, b.getBoundingClientRect()]);
+    for (const [i, [a, ra]] of buttons.entries())
+      for (const [b, rb] of buttons.slice(i + 1))
+        if (ra.left < rb.right && rb.left < ra.right && ra.top < rb.bottom && rb.top < ra.bottom)
+          found.push(`covers: ${name(a)} / ${name(b)}`);
+    return found;
+  });
 }
 
 // axe-core in the page; the serious and critical violations, by rule and target.

@@ -163,6 +163,7 @@ test('the shipped package ("incluida" from the backend) is named in the page lan
   await look(page, 'es-lg-4-done-shipped');
   assert.deepEqual(await calls(page), [
     { cmd: 'get_saved_tv', args: {} },
+    { cmd: 'devmode_renewal', args: { ip: '10.0.0.5' } }, // a remembered LG TV: is a renewal due?
     { cmd: 'start_install', args: { ip: '10.0.0.5', passphrase: 'AbC123' } },
   ]);
   assert.deepEqual(page.errors, []);

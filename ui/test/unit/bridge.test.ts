@@ -1,6 +1,17 @@
 import { afterEach, describe, expect, expectTypeOf, it } from 'vitest';
 
-import { type Command, invoke, type InstallOutcome, type SavedTv, type ScanResult, type UpdateInfo } from '../../src/bridge';
+import {
+  type Command,
+  type DevmodeRenewal,
+  invoke,
+  type InstallOutcome,
+  type RenewOutcome,
+  type SavedTv,
+  type ScanResult,
+  type SupportDetails,
+  type TvCheck,
+  type UpdateInfo,
+} from '../../src/bridge';
 
 function shellAnswering(answer: () => Promise<unknown>) {
   window.__ZELQ__ = {
@@ -20,14 +31,26 @@ afterEach(() => {
 });
 
 describe('invoke', () => {
-  it('is typed by the command name, and only the five names are commands', () => {
+  it('is typed by the command name, and only the nine names are commands', () => {
     expectTypeOf<ReturnType<typeof invoke<'get_saved_tv'>>>().toEqualTypeOf<Promise<SavedTv>>();
     expectTypeOf<ReturnType<typeof invoke<'check_update'>>>().toEqualTypeOf<Promise<UpdateInfo>>();
     expectTypeOf<ReturnType<typeof invoke<'samsung_scan'>>>().toEqualTypeOf<Promise<ScanResult>>();
     expectTypeOf<ReturnType<typeof invoke<'start_install'>>>().toEqualTypeOf<Promise<InstallOutcome>>();
     expectTypeOf<ReturnType<typeof invoke<'samsung_install'>>>().toEqualTypeOf<Promise<InstallOutcome>>();
+    expectTypeOf<ReturnType<typeof invoke<'renew_devmode'>>>().toEqualTypeOf<Promise<RenewOutcome>>();
+    expectTypeOf<ReturnType<typeof invoke<'devmode_renewal'>>>().toEqualTypeOf<Promise<DevmodeRenewal>>();
+    expectTypeOf<ReturnType<typeof invoke<'check_tv'>>>().toEqualTypeOf<Promise<TvCheck>>();
+    expectTypeOf<ReturnType<typeof invoke<'support_details'>>>().toEqualTypeOf<Promise<SupportDetails>>();
     expectTypeOf<Command>().toEqualTypeOf<
-      'get_saved_tv' | 'check_update' | 'samsung_scan' | 'start_install' | 'samsung_install'
+      | 'get_saved_tv'
+      | 'check_update'
+      | 'samsung_scan'
+      | 'start_install'
+      | 'samsung_install'
+      | 'renew_devmode'
+      | 'devmode_renewal'
+      | 'check_tv'
+      | 'support_details'
     >();
     // @ts-expect-error a name that is no command
     expectTypeOf(invoke).toBeCallableWith('get_saved_tvs');

@@ -124,9 +124,9 @@ describe('the subscription', () => {
       relaunch: () => Promise.resolve(),
     };
     const { unmount } = render(<InstallWizard />);
-    expect(Object.fromEntries(listeners)).toEqual({ 'install-progress': 1, 'download-progress': 1 });
+    expect(Object.fromEntries(listeners)).toEqual({ 'install-progress': 1, 'download-progress': 1, 'devmode-renewal': 1 });
     unmount();
-    expect(Object.fromEntries(listeners)).toEqual({ 'install-progress': 0, 'download-progress': 0 });
+    expect(Object.fromEntries(listeners)).toEqual({ 'install-progress': 0, 'download-progress': 0, 'devmode-renewal': 0 });
     delete window.__ZELQ__;
   });
 });

@@ -12,4 +12,8 @@ export const noActions: Wizard['actions'] = {
   checkUpdate: none,
   install: none,
   installAgain: none,
+  checkTv: none,
+  renew: none,
+  dismissReminder: none,
+  supportDetails: () => Promise.resolve(''),
 };
