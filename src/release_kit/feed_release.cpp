@@ -6,6 +6,7 @@
 #include "infra/json.hpp"
 #include "infra/os/files.hpp"
 #include "infra/release/crypto.hpp"
+#include "infra/release/feed_freshness.hpp"
 #include "infra/release/update_feed.hpp"
 #include "release_kit/site_files.hpp"
 
@@ -88,17 +89,31 @@ std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r, con
   if (!fs::is_regular_file(r.package, ec))
     return std::unexpected(r.package.string() + ": no such file");
 
-  const std::string published =
-      r.published ? *r.published
-                  : format_rfc3339(
-                      std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  const std::string published = r.published ? *r.published : format_rfc3339(now);
   const auto when = parse_rfc3339(published);
   if (!when) return std::unexpected("\"" + published + "\" is not an RFC 3339 date-time");
+  // Installers take a manifest from the future for the newest there is, and every correctly
+  // dated one after it for a replay (for as long as they believe it).
+  const auto latest_allowed = now + update_feed::published_ahead_limit;
+  if (*when > latest_allowed)
+    return std::unexpected("\"" + published + "\" is more than "
+                           + std::to_string(update_feed::published_ahead_limit.count())
+                           + " minutes ahead of this machine's clock (" + format_rfc3339(now)
+                           + "): installers would refuse every correctly dated manifest after it "
+                             "as a replay. Give the time it is published, or leave --published "
+                             "out.");
   std::string earlier;
-  if (const auto existing = published_at(manifest, &earlier); existing && *existing > *when)
-    return std::unexpected(manifest.string() + " was published " + earlier + ", later than "
-                           + published + ": installers that have seen it refuse an older one as "
-                           "a replay. Publish with a later time.");
+  if (const auto existing = published_at(manifest, &earlier); existing && *existing > *when) {
+    if (*existing <= latest_allowed)
+      return std::unexpected(manifest.string() + " was published " + earlier + ", later than "
+                             + published + ": installers that have seen it refuse an older one "
+                             "as a replay. Publish with a later time.");
+    // A later time no correct manifest can have: no publication could ever follow it.
+    if (warn)
+      warn(manifest.string() + " was dated " + earlier
+           + ", ahead of this machine's clock; it is replaced by one dated " + published);
+  }
 
   auto key = load_feed_key(r.keys, warn);
   if (!key) return std::unexpected(key.error());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "infra/release/feed_freshness.hpp"
 #include "infra/release/http.hpp"
 #include "release_kit/command_line.hpp"
 #include "release_kit/feed_release.hpp"
@@ -18,6 +19,9 @@
 
 namespace zelq::release_kit {
 namespace {
+
+// The help of `feed` says it in words.
+static_assert(update_feed::published_ahead_limit == std::chrono::minutes(5));
 
 constexpr int failed = 1;
 constexpr int usage_error = 2;
@@ -165,7 +169,8 @@ const std::vector<Subcommand>& subcommands() {
        "  --version TEXT     the version installers report and remember\n"
        "  --app-id ID        com.zelq.iptvplayer (webos) or zelqIPTVpl.VADIZIVUZadado (samsung)\n"
        "  --notes TEXT       release notes\n"
-       "  --published TIME   the manifest's signed publication time (RFC 3339); now by default.\n"
+       "  --published TIME   the manifest's signed publication time (RFC 3339); now by default,\n"
+       "                     and never more than 5 minutes ahead of this machine's clock.\n"
        "                     Installers refuse a manifest older than one they have accepted.\n"
        "  --out ROOT         the site's folder\n"
        "  --force            replace files that exist already\n",

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "config/identity.hpp"
+#include "domain/rfc3339.hpp"
 #include "infra/json.hpp"
 #include "infra/release/crypto.hpp"
 #include "support/archive_maker.hpp"
@@ -208,6 +209,46 @@ TEST_F(ReleaseKitCli, BadInputIsRefusedAndNothingIsHalfWritten) {
   ASSERT_EQ(kit(forced).exit_code, 0);
   EXPECT_NE(test::read_file(site / "webos/latest.json").find("\"version\": \"1.5.0\""),
             std::string::npos);
+}
+
+// A publication time from the future would have installers refuse every correctly dated manifest
+// after it: refused, even with --force. A past time, or one a minute ahead, is the maker's to
+// give. A manifest from the future that an earlier kit wrote is replaced, with a word.
+TEST_F(ReleaseKitCli, APublicationTimeFromTheFutureIsRefused) {
+  const fs::path ipk = file("z.ipk", "package");
+  const auto at = [&](const std::string& time) {
+    auto args = feed_args(ipk);
+    args.insert(args.end(), {"--published", time, "--force"});
+    return kit(args);
+  };
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  for (const std::string& future :
+       {std::string("9999-12-31T23:59:59Z"), std::string("2062-12-01T10:00:00Z"),
+        format_rfc3339(now + std::chrono::minutes(10))}) {
+    const auto refused = at(future);
+    EXPECT_EQ(refused.exit_code, 1) << future;
+    EXPECT_NE(refused.err.find("is more than 5 minutes ahead of this machine's clock"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(site_files(), (std::map<std::string, std::string>{}));
+  }
+  const auto past = at("2020-01-01T00:00:00Z");
+  EXPECT_EQ(past.exit_code, 0) << past.err;
+  const auto ahead = at(format_rfc3339(now + std::chrono::minutes(1)));
+  EXPECT_EQ(ahead.exit_code, 0) << ahead.err;
+
+  Json earlier = Json::parse(test::read_file(site / "webos/latest.json"));
+  earlier["published"] = "9999-12-31T23:59:59Z";
+  test::write_file(site / "webos/latest.json", earlier.dump(2));
+  auto args = feed_args(ipk);
+  args.push_back("--force");
+  const auto replaced = kit(args);
+  EXPECT_EQ(replaced.exit_code, 0) << replaced.err;
+  EXPECT_NE(replaced.err.find("latest.json was dated 9999-12-31T23:59:59Z, ahead of this "
+                              "machine's clock; it is replaced"),
+            std::string::npos)
+      << replaced.err;
+  EXPECT_EQ(kit({"check", "--keys", keys.string(), site.string()}).exit_code, 0);
 }
 
 TEST_F(ReleaseKitCli, ASecretKeyOthersCanReadIsWarnedAbout) {
