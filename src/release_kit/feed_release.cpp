@@ -83,8 +83,11 @@ std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r, con
   if (!package_at) return std::unexpected(package_at.error());
   const fs::path manifest = r.out / std::string(feed->name) / "latest.json";
   const fs::path signature = manifest.string() + ".sig";
-  if (*package_at == manifest || *package_at == signature)
-    return std::unexpected(r.url + ": is where the manifest goes");
+  // A package there would replace what installers read to trust it, or their own update.
+  if (is_kit_file(r.out, *package_at))
+    return std::unexpected(r.url + ": names a file the kit writes itself (a feed's latest.json or "
+                           "its signature, or the installer's update under webos/installer/); "
+                           "publish the package at another path");
   std::error_code ec;
   if (!fs::is_regular_file(r.package, ec))
     return std::unexpected(r.package.string() + ": no such file");

@@ -211,6 +211,33 @@ TEST_F(ReleaseKitCli, BadInputIsRefusedAndNothingIsHalfWritten) {
             std::string::npos);
 }
 
+// A package published over a file the kit writes itself would replace what installers trust, or
+// their own update: refused, with --force too, in any letter case.
+TEST_F(ReleaseKitCli, APackageNeverReplacesAFileTheKitWrites) {
+  const fs::path ipk = file("z.ipk", "package");
+  ASSERT_EQ(kit(feed_args(ipk)).exit_code, 0);
+  const fs::path update_dir = dir / "update";
+  test::write_file(update_dir / linux_package, linux_folder());
+  ASSERT_EQ(kit(update_args({update_dir / linux_package})).exit_code, 0);
+  const auto before = site_files();
+  for (const std::string& path : std::vector<std::string>{
+           "webos/latest.json", "webos/latest.json.sig", "samsung/latest.json",
+           "samsung/latest.json.sig", "webos/installer/latest.json",
+           "webos/installer/" + std::string(linux_package), "webos/installer/new/z.ipk",
+           "Samsung/Latest.JSON", "WEBOS/Installer/latest.json"}) {
+    auto args = feed_args(ipk, "https://h.example/" + path);
+    args.push_back("--force");
+    const auto refused = kit(args);
+    EXPECT_EQ(refused.exit_code, 1) << path;
+    EXPECT_NE(refused.err.find("names a file the kit writes itself"), std::string::npos)
+        << path << ": " << refused.err;
+    EXPECT_EQ(site_files(), before) << path;
+  }
+  auto elsewhere = feed_args(ipk, "https://h.example/webos/installers/z.ipk");
+  elsewhere.push_back("--force");
+  EXPECT_EQ(kit(elsewhere).exit_code, 0) << "a folder of a name alike is the maker's";
+}
+
 // A publication time from the future would have installers refuse every correctly dated manifest
 // after it: refused, even with --force. A past time, or one a minute ahead, is the maker's to
 // give. A manifest from the future that an earlier kit wrote is replaced, with a word.
