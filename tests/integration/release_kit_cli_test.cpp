@@ -394,6 +394,31 @@ TEST_F(ReleaseKitCli, EncryptedKeysWorkBothWays) {
   EXPECT_EQ(kit({"check", "--keys", theirs.string(), site.string()}).exit_code, 0);
 }
 
+// What the host writes reaches the terminal without its control characters: a platform key or a
+// URL of the (unsigned) update document cannot erase a line, move the cursor or retitle the window.
+TEST_F(ReleaseKitCli, CheckEscapesControlCharactersFromTheHost) {
+  const fs::path package = dir / "packages" / std::string(linux_package);
+  test::write_file(package, linux_folder());
+  ASSERT_EQ(kit(update_args({package})).exit_code, 0);
+  const fs::path document = site / "webos/installer/latest.json";
+  Json doc = Json::parse(test::read_file(document));
+  doc["platforms"]["\x1b[2K\rwebos: ok\x1b]0;owned\x07"] = doc["platforms"]["linux-x86_64"];
+  doc["platforms"]["linux-x86_64"]["url"] = "https://h.example/webos/installer/\x1b[1A\u009b2K.gz";
+  test::write_file(document, doc.dump(2));
+
+  const auto checked = kit({"check", "--keys", keys.string(), site.string()});
+  EXPECT_EQ(checked.exit_code, 1);
+  for (const char control : {'\x1b', '\r', '\x07'})
+    EXPECT_EQ(checked.out.find(control), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find("platforms.\\x1b[2K\\x0dwebos: ok\\x1b]0;owned\\x07: no installer "
+                             "is built for it\n"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find("webos/installer/\\x1b[1A\\u009b2K.gz: Http: not found\n"),
+            std::string::npos)
+      << checked.out;
+}
+
 // check on a folder: every file it reads, and what a kit run that was killed may leave.
 TEST_F(ReleaseKitCli, CheckReadsTheFolderAsTheSite) {
   EXPECT_EQ(kit({"check", "--keys", keys.string(), dir.path().string()}).exit_code, 1)
