@@ -1,5 +1,6 @@
-// minisign's key files and signatures, made here so that what the installer's update check
-// verifies and what Debian's minisign makes and reads are the same files:
+// minisign's key files and signatures, made here (with libsodium, as minisign makes them) so that
+// what the installer's update check verifies and what Debian's minisign makes and reads are the
+// same files:
 //   secret key: "untrusted comment: ...", then Base64 of "Ed" | KDF ("Sc", or two zero bytes for
 //     an unencrypted key) | "B2" | salt (32) | scrypt opslimit and memlimit (8 each, little
 //     endian) | key id (8) | secret key (seed 32, public key 32) | BLAKE2b-256 checksum (32); with
@@ -22,21 +23,14 @@
 
 namespace zelq::release_kit {
 
-// scrypt's cost as minisign stores it (libsodium's "opslimit" and "memlimit").
+// scrypt's cost as minisign stores it (libsodium's "opslimit" and "memlimit"), handed to
+// libsodium as they are, which chooses scrypt's parameters from them.
 struct ScryptLimits {
   std::uint64_t opslimit;
   std::uint64_t memlimit;
 };
-// What minisign uses: 1 GiB and about a second or two of work.
+// What minisign uses (libsodium's "sensitive" limits): 1 GiB and about a second or two of work.
 inline constexpr ScryptLimits minisign_limits{33'554'432, 1'073'741'824};
-
-// scrypt's N (as a power of two), r and p for `limits`, chosen as libsodium chooses them.
-struct ScryptParameters {
-  unsigned log2_n;
-  std::uint32_t r, p;
-  bool operator==(const ScryptParameters&) const = default;
-};
-ScryptParameters scrypt_parameters(ScryptLimits limits);
 
 class MinisignSecretKey {
  public:

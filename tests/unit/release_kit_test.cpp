@@ -1,4 +1,4 @@
-// The release kit's own code: hashing, keys, minisign's formats, the command line and the files
+// The release kit's own code: keys, minisign's formats, the command line and the files
 // of a site. What the kit makes is always checked with the installer's verification code.
 #include <sys/stat.h>
 
@@ -9,7 +9,6 @@
 #include "infra/release/crypto.hpp"
 #include "infra/release/minisign.hpp"
 #include "infra/release/update_document.hpp"
-#include "release_kit/blake2b.hpp"
 #include "release_kit/command_line.hpp"
 #include "release_kit/ed25519_key.hpp"
 #include "release_kit/key_dir.hpp"
@@ -27,34 +26,6 @@ namespace fs = std::filesystem;
 
 // The cheapest cost libsodium accepts: enough to show the format, quick enough for a unit test.
 constexpr ScryptLimits cheap{32'768, 16'777'216};
-
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-  return crypto::hex_lower(bytes);
-}
-
-TEST(Blake2b, KnownAnswersAndOpenSslAgreeAtEveryLength) {
-  EXPECT_EQ(hex(blake2b("abc", 64)), crypto::hex_lower(crypto::blake2b512("abc")));
-  EXPECT_EQ(hex(blake2b("abc", 64)).substr(0, 16), "ba80a53f981c4d0d");  // RFC 7693, appendix A
-  EXPECT_EQ(hex(blake2b("abc", 32)),                                     // b2sum -l 256
-            "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319");
-  EXPECT_EQ(hex(blake2b("", 32)),
-            "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8");
-  // Around every block boundary: the last block is the one compressed as final.
-  std::string data;
-  for (std::size_t n = 0; n <= 520; ++n) {
-    EXPECT_EQ(hex(blake2b(data, 64)), crypto::hex_lower(crypto::blake2b512(data))) << n;
-    data += static_cast<char>(n * 7 + 1);
-  }
-}
-
-TEST(ScryptParameters, AreChosenAsLibsodiumChoosesThem) {
-  EXPECT_EQ(scrypt_parameters(minisign_limits), (ScryptParameters{20, 8, 1}));
-  EXPECT_EQ(scrypt_parameters({524'288, 16'777'216}), (ScryptParameters{14, 8, 1}));
-  EXPECT_EQ(scrypt_parameters(cheap), (ScryptParameters{10, 8, 1}));
-  // Only the ops limit is raised to libsodium's least; a tiny memory limit trades N for p.
-  EXPECT_EQ(scrypt_parameters({1, 1}), (ScryptParameters{1, 8, 512}));
-  EXPECT_EQ(scrypt_parameters({33'554'432, 16'777'216}), (ScryptParameters{14, 8, 64}));
-}
 
 TEST(Ed25519Key, SignsWhatTheInstallerVerifiesAndReadsItsOwnPem) {
   auto key = Ed25519Key::generate();
