@@ -71,7 +71,9 @@ std::expected<void, std::string> verify_written(const FeedRelease& r, const Feed
 
 }  // namespace
 
-std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r, const Warn& warn) {
+std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r,
+                                                       const PassphraseSource& passphrase,
+                                                       const Warn& warn) {
   const auto feed = location_of(r.brand);
   if (!feed) return std::unexpected(feed.error());
   if (r.app_id != feed->app_id)
@@ -118,7 +120,7 @@ std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r, con
            + ", ahead of this machine's clock; it is replaced by one dated " + published);
   }
 
-  auto key = load_feed_key(r.keys, warn);
+  auto key = load_feed_key(r.keys, passphrase, warn);
   if (!key) return std::unexpected(key.error());
   const auto digest = crypto::sha256_file(r.package);
   if (!digest) return std::unexpected(r.package.string() + ": " + digest.error());

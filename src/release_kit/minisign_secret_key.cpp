@@ -123,7 +123,7 @@ std::optional<bool> MinisignSecretKey::is_encrypted(std::string_view file_text) 
 }
 
 std::expected<MinisignSecretKey, std::string> MinisignSecretKey::read(
-    std::string_view file_text, const std::function<std::optional<std::string>()>& passphrase) {
+    std::string_view file_text, const PassphraseSource& passphrase) {
   auto payload = payload_of(file_text);
   if (!payload || payload->size() != secret_key_size)
     return std::unexpected(std::string("not a minisign secret key file"));
@@ -133,10 +133,9 @@ std::expected<MinisignSecretKey, std::string> MinisignSecretKey::read(
   const std::string kdf = payload->substr(2, 2);
   const std::string stored_checksum = payload->substr(chk_at);
   if (kdf == "Sc") {
-    std::optional<std::string> secret = passphrase ? passphrase() : std::nullopt;
+    const std::optional<std::string_view> secret = passphrase ? passphrase() : std::nullopt;
     if (!secret)
       return std::unexpected(std::string("the key is encrypted and no passphrase was given"));
-    Cleansed wipe_secret{*secret};
     const ScryptLimits limits{load_le64(std::string_view(*payload).substr(ops_at, 8)),
                               load_le64(std::string_view(*payload).substr(mem_at, 8))};
     auto stream = key_stream(*secret, std::string_view(*payload).substr(salt_at, 32), limits);
@@ -166,7 +165,7 @@ std::expected<MinisignSecretKey, std::string> MinisignSecretKey::read(
 }
 
 std::expected<std::string, std::string> MinisignSecretKey::file_text(
-    const std::optional<std::string>& passphrase, ScryptLimits limits) const {
+    std::optional<std::string_view> passphrase, ScryptLimits limits) const {
   const auto seed = m_key.seed();
   std::string payload = "Ed" + std::string(passphrase ? "Sc" : no_kdf) + "B2";
   Cleansed wipe{payload};

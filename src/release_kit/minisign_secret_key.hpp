@@ -14,12 +14,12 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "release_kit/ed25519_key.hpp"
+#include "release_kit/secret_text.hpp"
 
 namespace zelq::release_kit {
 
@@ -40,15 +40,15 @@ class MinisignSecretKey {
 
   // The key of a secret key file's text. `passphrase` is called only when the key is encrypted;
   // nullopt from it means none can be had. A wrong passphrase is "wrong passphrase".
-  static std::expected<MinisignSecretKey, std::string> read(
-      std::string_view file_text, const std::function<std::optional<std::string>()>& passphrase);
+  static std::expected<MinisignSecretKey, std::string> read(std::string_view file_text,
+                                                            const PassphraseSource& passphrase);
 
   // Whether the secret key file `file_text` is encrypted (nullopt: not a minisign secret key).
   static std::optional<bool> is_encrypted(std::string_view file_text);
 
   // The secret key file: encrypted with `passphrase` as minisign does (scrypt at `limits`), or
   // without one unencrypted, as `minisign -G -W` writes it.
-  std::expected<std::string, std::string> file_text(const std::optional<std::string>& passphrase,
+  std::expected<std::string, std::string> file_text(std::optional<std::string_view> passphrase,
                                                     ScryptLimits limits = minisign_limits) const;
 
   // The public key file, as `minisign -G` writes it.

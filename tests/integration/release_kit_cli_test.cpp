@@ -419,6 +419,47 @@ TEST_F(ReleaseKitCli, CheckEscapesControlCharactersFromTheHost) {
       << checked.out;
 }
 
+// With a passphrase, feed.key is encrypted too, as openssl pkcs8 -topk8 -scrypt does (openssl reads
+// it), and feed needs the passphrase as update does; a wrong one writes nothing.
+TEST_F(ReleaseKitCli, APassphraseEncryptsTheFeedKeyToo) {
+  const fs::path locked = dir / "locked";
+  const auto made = kit({"keygen", locked.string(), "--passphrase-fd", "0"}, "open sesame\n");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_NE(made.err.find("feed.key (encrypted)"), std::string::npos) << made.err;
+  EXPECT_TRUE(
+      test::read_file(locked / "feed.key").starts_with("-----BEGIN ENCRYPTED PRIVATE KEY-----\n"));
+  const auto by_openssl = [&](const std::string& passphrase) {
+    return tool("/usr/bin/openssl",
+                {"pkey", "-in", (locked / "feed.key").string(), "-passin", "fd:0", "-pubout",
+                 "-outform", "DER", "-out", (dir / "pub.der").string()},
+                passphrase + "\n");
+  };
+  const auto opened = by_openssl("open sesame");
+  ASSERT_EQ(opened.exit_code, 0) << opened.err;
+  const std::string der = test::read_file(dir / "pub.der");
+  EXPECT_EQ(crypto::hex_lower(std::vector<std::uint8_t>(der.end() - 32, der.end())) + "\n",
+            test::read_file(locked / "feed.pub"));
+  EXPECT_NE(by_openssl("open sesam").exit_code, 0);
+
+  keys = locked;
+  const fs::path ipk = file("z.ipk", "package");
+  const auto refused = kit(feed_args(ipk));
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("feed.key: the key is encrypted and no passphrase was given "
+                             "(--passphrase-fd N"),
+            std::string::npos)
+      << refused.err;
+  auto with_fd = feed_args(ipk);
+  with_fd.insert(with_fd.end(), {"--passphrase-fd", "0"});
+  const auto mistyped = kit(with_fd, "open sesam\n");
+  EXPECT_EQ(mistyped.exit_code, 1);
+  EXPECT_NE(mistyped.err.find("feed.key: wrong passphrase"), std::string::npos) << mistyped.err;
+  EXPECT_EQ(site_files(), (std::map<std::string, std::string>{}));
+  const auto published = kit(with_fd, "open sesame\n");
+  EXPECT_EQ(published.exit_code, 0) << published.err;
+  EXPECT_EQ(kit({"check", "--keys", locked.string(), site.string()}).exit_code, 0);
+}
+
 // check on a folder: every file it reads, and what a kit run that was killed may leave.
 TEST_F(ReleaseKitCli, CheckReadsTheFolderAsTheSite) {
   EXPECT_EQ(kit({"check", "--keys", keys.string(), dir.path().string()}).exit_code, 1)

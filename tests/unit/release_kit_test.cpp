@@ -1,8 +1,14 @@
 // The release kit's own code: keys, minisign's formats, the command line and the files
 // of a site. What the kit makes is always checked with the installer's verification code.
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
 
 #include "config/identity.hpp"
 #include "infra/os/app_folder.hpp"
@@ -12,6 +18,7 @@
 #include "release_kit/command_line.hpp"
 #include "release_kit/ed25519_key.hpp"
 #include "release_kit/key_dir.hpp"
+#include "release_kit/key_files.hpp"
 #include "release_kit/minisign_secret_key.hpp"
 #include "release_kit/package_folder.hpp"
 #include "release_kit/site_files.hpp"
@@ -53,8 +60,8 @@ class MinisignKeyTest : public ::testing::Test {
   MinisignSecretKey key = *MinisignSecretKey::generate();
   std::string data = std::string(5000, 'p') + "package";
 
-  static std::function<std::optional<std::string>()> given(std::optional<std::string> passphrase) {
-    return [passphrase] { return passphrase; };
+  static PassphraseSource given(std::optional<std::string> passphrase) {
+    return [passphrase]() -> std::optional<std::string_view> { return passphrase; };
   }
 };
 
@@ -122,7 +129,7 @@ TEST_F(MinisignKeyTest, KeyFilesReadBackEncryptedOrNot) {
   bool asked = false;
   auto read = MinisignSecretKey::read(*plain, [&] {
     asked = true;
-    return std::optional<std::string>();
+    return std::optional<std::string_view>();
   });
   ASSERT_TRUE(read) << read.error();
   EXPECT_FALSE(asked) << "an unencrypted key needs no passphrase";
@@ -169,7 +176,7 @@ TEST(KeyDir, MakesOwnerOnlySecretsAndChecksEachPairWhenRead) {
   }
   std::vector<std::string> warnings;
   const Warn warn = [&](std::string_view w) { warnings.emplace_back(w); };
-  const auto feed = load_feed_key(keys, warn);
+  const auto feed = load_feed_key(keys, {}, warn);
   ASSERT_TRUE(feed) << feed.error();
   EXPECT_EQ(*load_feed_pub(keys), crypto::hex_lower(feed->public_key()));
   EXPECT_EQ(test::read_file(keys.feed_pub()), *load_feed_pub(keys) + "\n");
@@ -190,7 +197,7 @@ TEST(KeyDir, MakesOwnerOnlySecretsAndChecksEachPairWhenRead) {
   ASSERT_TRUE(make_keys(other, std::nullopt));
   fs::copy_file(other.feed_pub(), keys.feed_pub(), fs::copy_options::overwrite_existing);
   fs::copy_file(other.update_pub(), keys.update_pub(), fs::copy_options::overwrite_existing);
-  EXPECT_NE(load_feed_key(keys, warn).error().find("is not the secret half of feed.pub"),
+  EXPECT_NE(load_feed_key(keys, {}, warn).error().find("is not the secret half of feed.pub"),
             std::string::npos);
   EXPECT_NE(load_update_key(keys, {}, warn).error().find("is not the secret half of update.pub"),
             std::string::npos);
@@ -200,6 +207,98 @@ TEST(KeyDir, MakesOwnerOnlySecretsAndChecksEachPairWhenRead) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("others can read this secret key (mode 0644)"), std::string::npos)
       << warnings[0];
+}
+
+// With a passphrase, feed.key is encrypted as well as update.key, and each needs it to be read;
+// a feed.key made before that, not encrypted, is read as it is.
+TEST(KeyDir, APassphraseEncryptsBothSecretKeys) {
+  test::TempDir dir;
+  const KeyDir keys{dir / "keys"};
+  const std::string passphrase = "open sesame";
+  ASSERT_TRUE(make_keys(keys, passphrase, cheap));
+  EXPECT_TRUE(
+      test::read_file(keys.feed_key()).starts_with("-----BEGIN ENCRYPTED PRIVATE KEY-----\n"));
+  EXPECT_EQ(MinisignSecretKey::is_encrypted(test::read_file(keys.update_key())), true);
+
+  const auto source = [](std::optional<std::string_view> text) {
+    return PassphraseSource([text] { return text; });
+  };
+  const auto feed = load_feed_key(keys, source(passphrase), {});
+  ASSERT_TRUE(feed) << feed.error();
+  EXPECT_EQ(crypto::hex_lower(feed->public_key()), *load_feed_pub(keys));
+  EXPECT_TRUE(load_update_key(keys, source(passphrase), {}));
+  const std::string feed_key = keys.feed_key().string();
+  EXPECT_EQ(load_feed_key(keys, source("open sesam"), {}).error(), feed_key + ": wrong passphrase");
+  EXPECT_EQ(load_feed_key(keys, source(std::nullopt), {}).error(),
+            feed_key + ": the key is encrypted and no passphrase was given");
+  EXPECT_EQ(load_feed_key(keys, {}, {}).error(),
+            feed_key + ": the key is encrypted and no passphrase was given");
+
+  const KeyDir plain{dir / "plain"};
+  ASSERT_TRUE(make_keys(plain, std::nullopt));
+  bool asked = false;
+  EXPECT_TRUE(load_feed_key(plain,
+                            [&] {
+                              asked = true;
+                              return std::optional<std::string_view>();
+                            },
+                            {}));
+  EXPECT_FALSE(asked);
+}
+
+// Where a passphrase can be left once it is used: heap, stacks and every other writable mapping
+// of this process. True when `backwards`, read from its end, is found there. The needle is kept
+// backwards so that the search does not find itself.
+bool in_memory_backwards(std::string_view backwards) {
+  std::ifstream maps("/proc/self/maps");
+  const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (mem < 0) return false;
+  bool found = false;
+  for (std::string line; !found && std::getline(maps, line);) {
+    unsigned long long from = 0, to = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%llx-%llx %4s", &from, &to, perms) != 3 || perms[0] != 'r'
+        || perms[1] != 'w')
+      continue;
+    // A copy of the mapping, wiped before it is freed: it may hold what is searched for.
+    std::vector<char> copy(to - from);
+    const ssize_t n = ::pread(mem, copy.data(), copy.size(), static_cast<off_t>(from));
+    if (n > 0)
+      found = std::search(copy.begin(), copy.begin() + n, backwards.rbegin(), backwards.rend())
+              != copy.begin() + n;
+    OPENSSL_cleanse(copy.data(), copy.size());
+  }
+  ::close(mem);
+  return found;
+}
+
+// The passphrase, read from a descriptor as the kit reads it, encrypts both secret keys and opens
+// them again; once it goes, no copy of it is left in memory. (The first 16 bytes of a freed block
+// hold the allocator's own pointers, so the search is for what follows them.)
+TEST(Passphrase, NoCopyIsLeftInMemoryOnceUsed) {
+  const std::string backwards = "!nepo-emases-ti-era-seye-ruoy-ylno-esarhpssap-ym-si-siht";
+  test::TempDir dir;
+  {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    for (auto c = backwards.rbegin(); c != backwards.rend(); ++c)
+      ASSERT_EQ(::write(pipe_fds[1], &*c, 1), 1);
+    ASSERT_EQ(::write(pipe_fds[1], "\n", 1), 1);
+    ::close(pipe_fds[1]);
+    const auto passphrase = read_passphrase(pipe_fds[0]);
+    ::close(pipe_fds[0]);
+    ASSERT_TRUE(passphrase);
+    ASSERT_EQ(passphrase->view().size(), backwards.size());
+    ASSERT_TRUE(in_memory_backwards(backwards)) << "the search finds it while it is there";
+    const PassphraseSource source = [&] {
+      return std::optional<std::string_view>(passphrase->view());
+    };
+    const KeyDir keys{dir / "keys"};
+    ASSERT_TRUE(make_keys(keys, passphrase->view(), cheap));
+    ASSERT_TRUE(load_feed_key(keys, source, {}));
+    ASSERT_TRUE(load_update_key(keys, source, {}));
+  }
+  EXPECT_FALSE(in_memory_backwards(std::string_view(backwards).substr(0, backwards.size() - 16)));
 }
 
 TEST(Arguments, TakesTheOptionsASubcommandNames) {
