@@ -77,6 +77,17 @@ class ReleaseKitCli : public ::testing::Test {
     return args;
   }
 
+  // A site holding a webos feed (its package z.ipk, returned) and a Linux update (linux_update()),
+  // for refusals to leave as it is.
+  fs::path publish_feed_and_update() {
+    const fs::path ipk = file("z.ipk", "package");
+    EXPECT_EQ(kit(feed_args(ipk)).exit_code, 0);
+    test::write_file(linux_update(), linux_folder());
+    EXPECT_EQ(kit(update_args({linux_update()})).exit_code, 0);
+    return ipk;
+  }
+  fs::path linux_update() const { return dir / "update" / std::string(linux_package); }
+
   // Every file below the site and its bytes.
   std::map<std::string, std::string> site_files() const {
     std::map<std::string, std::string> out;
@@ -131,11 +142,8 @@ TEST_F(ReleaseKitCli, EverySubcommandExplainsItself) {
 
 // Each refusal says what is wrong, and leaves the site exactly as it was.
 TEST_F(ReleaseKitCli, BadInputIsRefusedAndNothingIsHalfWritten) {
-  const fs::path ipk = file("z.ipk", "package");
-  ASSERT_EQ(kit(feed_args(ipk)).exit_code, 0);
-  const fs::path update_dir = dir / "update";
-  test::write_file(update_dir / linux_package, linux_folder());
-  ASSERT_EQ(kit(update_args({update_dir / linux_package})).exit_code, 0);
+  const fs::path ipk = publish_feed_and_update();
+  const fs::path update_dir = linux_update().parent_path();
   const auto before = site_files();
   ASSERT_EQ(before.size(), 6u);
 
@@ -214,12 +222,9 @@ TEST_F(ReleaseKitCli, BadInputIsRefusedAndNothingIsHalfWritten) {
 // A package published over a file the kit writes itself would replace what installers trust, or
 // their own update: refused, with --force too, in any letter case.
 TEST_F(ReleaseKitCli, APackageNeverReplacesAFileTheKitWrites) {
-  const fs::path ipk = file("z.ipk", "package");
-  ASSERT_EQ(kit(feed_args(ipk)).exit_code, 0);
-  const fs::path update_dir = dir / "update";
-  test::write_file(update_dir / linux_package, linux_folder());
-  ASSERT_EQ(kit(update_args({update_dir / linux_package})).exit_code, 0);
+  const fs::path ipk = publish_feed_and_update();
   const auto before = site_files();
+  ASSERT_EQ(before.size(), 6u);
   for (const std::string& path : std::vector<std::string>{
            "webos/latest.json", "webos/latest.json.sig", "samsung/latest.json",
            "samsung/latest.json.sig", "webos/installer/latest.json",
