@@ -2,6 +2,7 @@
 // of a site. What the kit makes is always checked with the installer's verification code.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -246,28 +247,47 @@ TEST(KeyDir, APassphraseEncryptsBothSecretKeys) {
   EXPECT_FALSE(asked);
 }
 
+// Whether `bytes` hold `backwards` read from its end. memchr finds each candidate: the search
+// goes through gigabytes under a sanitizer.
+bool holds_backwards(std::string_view bytes, std::string_view backwards) {
+  const std::size_t length = backwards.size();
+  for (std::size_t at = 0; at + length <= bytes.size(); ++at) {
+    const void* first =
+        std::memchr(bytes.data() + at, backwards.back(), bytes.size() - length + 1 - at);
+    if (first == nullptr) return false;
+    at = static_cast<std::size_t>(static_cast<const char*>(first) - bytes.data());
+    if (std::equal(backwards.rbegin(), backwards.rend(), bytes.begin() + at)) return true;
+  }
+  return false;
+}
+
 // Where a passphrase can be left once it is used: heap, stacks and every other writable mapping
 // of this process. True when `backwards`, read from its end, is found there. The needle is kept
-// backwards so that the search does not find itself.
+// backwards so that the search does not find itself. Mappings larger than any this test fills
+// (a sanitizer's shadow and reserves, never written with data) are passed over.
 bool in_memory_backwards(std::string_view backwards) {
+  constexpr std::size_t largest = std::size_t{1} << 28, window = std::size_t{1} << 20;
   std::ifstream maps("/proc/self/maps");
   const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
   if (mem < 0) return false;
+  // Read a window at a time, each overlapping the last by the needle's length; wiped before it
+  // is freed, as it may hold what is searched for.
+  std::vector<char> copy(window + backwards.size());
   bool found = false;
   for (std::string line; !found && std::getline(maps, line);) {
     unsigned long long from = 0, to = 0;
     char perms[5] = {};
     if (std::sscanf(line.c_str(), "%llx-%llx %4s", &from, &to, perms) != 3 || perms[0] != 'r'
-        || perms[1] != 'w')
+        || perms[1] != 'w' || to - from > largest)
       continue;
-    // A copy of the mapping, wiped before it is freed: it may hold what is searched for.
-    std::vector<char> copy(to - from);
-    const ssize_t n = ::pread(mem, copy.data(), copy.size(), static_cast<off_t>(from));
-    if (n > 0)
-      found = std::search(copy.begin(), copy.begin() + n, backwards.rbegin(), backwards.rend())
-              != copy.begin() + n;
-    OPENSSL_cleanse(copy.data(), copy.size());
+    for (unsigned long long at = from; !found && at < to; at += window) {
+      const std::size_t size = std::min<unsigned long long>(copy.size(), to - at);
+      const ssize_t n = ::pread(mem, copy.data(), size, static_cast<off_t>(at));
+      if (n <= 0) continue;
+      found = holds_backwards({copy.data(), static_cast<std::size_t>(n)}, backwards);
+    }
   }
+  OPENSSL_cleanse(copy.data(), copy.size());
   ::close(mem);
   return found;
 }
