@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)release_kit::public_key_payload(text);
   // No passphrase: an encrypted key stops before scrypt, which would only spend time.
   auto key =
-      release_kit::MinisignSecretKey::read(text, [] { return std::optional<std::string>(); });
+      release_kit::MinisignSecretKey::read(text, [] { return std::optional<std::string_view>(); });
   if (key) {
     const std::string signature = key->sign("data", "file");
     if (!installer_update::minisign_verify("data", signature, key->public_key_file()))

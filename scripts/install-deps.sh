@@ -10,6 +10,7 @@ packages=(
   libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
   # backend libraries
   libboost1.81-all-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libarchive-dev
+  libsodium-dev  # the release kit: minisign's key files, as minisign makes them
   # tests and benchmarks; clang 19 with its runtime for the libFuzzer targets
   googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool iproute2 procps clang-19 libclang-rt-19-dev
   openssl minisign nginx-light openssh-server openssh-client

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -128,6 +129,28 @@ bool is_valid_utf8(std::string_view bytes) {
     pos += d.length;
   }
   return true;
+}
+
+std::string escape_controls(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const Decoded d = decode_at(bytes, pos);
+    char escaped[8];
+    if (!d.valid) {
+      out.append(replacement);
+    } else if (d.cp < 0x20 || d.cp == 0x7F) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(d.cp));
+      out.append(escaped);
+    } else if (d.cp >= 0x80 && d.cp <= 0x9F) {
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(d.cp));
+      out.append(escaped);
+    } else {
+      out.append(bytes.substr(pos, d.length));
+    }
+    pos += d.length;
+  }
+  return out;
 }
 
 namespace {

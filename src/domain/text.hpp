@@ -26,6 +26,11 @@ std::string lossy_utf8(std::string&& bytes);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// `bytes` as text that is safe to show on a terminal: lossy_utf8, with every control character
+// (C0, DEL and C1: ESC and CSI begin the sequences that move the cursor, erase a line or retitle
+// the window) written as an escape, "\x1b" or "\u009b". Everything else is unchanged.
+std::string escape_controls(std::string_view bytes);
+
 // ASCII lower case; other bytes unchanged.
 std::string ascii_lower(std::string_view text);
 

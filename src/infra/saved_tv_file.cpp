@@ -1,11 +1,10 @@
 #include "infra/saved_tv_file.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 
-#include "infra/os/files.hpp"
 #include "infra/json.hpp"
+#include "infra/os/atomic_file.hpp"
+#include "infra/os/files.hpp"
 
 namespace zelq::saved_tv_file {
 
@@ -50,15 +49,9 @@ std::expected<void, std::string> save(const fs::path& file, const SavedTv& tv) {
     fs::create_directories(file.parent_path(), ec);
     if (ec) return std::unexpected(ec.message());
   }
-  // stdio rather than a stream: its failures carry the operating system's error.
-  files::FilePtr out = files::open(file, "wb");
-  if (!out) return std::unexpected(std::generic_category().message(errno));
-  const std::string bytes = serialize(tv);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size())
-    return std::unexpected(std::generic_category().message(errno));
-  if (std::fclose(out.release()) != 0)
-    return std::unexpected(std::generic_category().message(errno));
-  return {};
+  // Replaced whole and synced: a write cut short (a crash, a power cut) would otherwise lose the
+  // television remembered before as well as this one.
+  return files::replace_file(file, serialize(tv));
 }
 
 }  // namespace zelq::saved_tv_file

@@ -1,5 +1,5 @@
 // The saved-television file. It holds no secret: the passphrase is never part of the record.
-// No lock guards the file; the last writer wins and a read that overlaps a write reads as empty.
+// No lock guards the file; the last writer wins, and a read finds the old record or the new one.
 #pragma once
 
 #include <expected>
@@ -15,8 +15,8 @@ namespace zelq::saved_tv_file {
 // "installed_version" or "brand". Never fails.
 SavedTv load(const std::filesystem::path& file);
 
-// Writes `tv` to `file` in place (no temporary file), creating missing parent folders. The
-// failure is the operating system's description.
+// Replaces `file` with `tv`, whole and on the device (atomic_file.hpp; readable by this user
+// alone), creating missing parent folders. The failure is the operating system's description.
 std::expected<void, std::string> save(const std::filesystem::path& file, const SavedTv& tv);
 
 // The file's exact bytes: two-space indentation, keys "ip", "installed_version", "brand", nulls

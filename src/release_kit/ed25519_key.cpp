@@ -6,6 +6,8 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
 
 namespace zelq::release_kit {
 namespace {
@@ -19,9 +21,19 @@ std::string openssl_error(std::string_view what) {
   return std::string(what) + ": " + text;
 }
 
-// Never prompts: a key that needs a password is refused instead.
-int no_password(char*, int, int, void*) {
-  return -1;
+constexpr std::string_view encrypted_label = "-----BEGIN ENCRYPTED PRIVATE KEY-----";
+
+// scrypt's parameters for an encrypted key: N and r at the most memory OpenSSL's reader allows
+// itself (32 MiB, less N+2 blocks), p for about a second of work.
+constexpr std::uint64_t scrypt_n = 1 << 14, scrypt_r = 8, scrypt_p = 16;
+
+// Hands OpenSSL the passphrase of the source `u` points to, never prompting; none: -1.
+int from_source(char* buffer, int size, int, void* u) {
+  const auto& source = *static_cast<const PassphraseSource*>(u);
+  const std::optional<std::string_view> passphrase = source ? source() : std::nullopt;
+  if (!passphrase || passphrase->size() > static_cast<std::size_t>(size)) return -1;
+  std::copy(passphrase->begin(), passphrase->end(), buffer);  // OpenSSL wipes its buffer
+  return static_cast<int>(passphrase->size());
 }
 
 }  // namespace
@@ -47,12 +59,26 @@ std::expected<Ed25519Key, std::string> Ed25519Key::from_seed(
   return Ed25519Key(key);
 }
 
-std::expected<Ed25519Key, std::string> Ed25519Key::from_pem(std::string_view pem) {
+bool Ed25519Key::is_encrypted_pem(std::string_view pem) {
+  return pem.find(encrypted_label) != std::string_view::npos;
+}
+
+std::expected<Ed25519Key, std::string> Ed25519Key::from_pem(std::string_view pem,
+                                                            const PassphraseSource& passphrase) {
+  const bool encrypted = is_encrypted_pem(pem);
+  if (encrypted && !(passphrase && passphrase()))
+    return std::unexpected(std::string("the key is encrypted and no passphrase was given"));
   BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  // The callback's data: PEM_read_bio_PrivateKey takes it as void*, and only reads it.
+  void* source = const_cast<PassphraseSource*>(&passphrase);
   EVP_PKEY* key =
-      bio == nullptr ? nullptr : PEM_read_bio_PrivateKey(bio, nullptr, no_password, nullptr);
+      bio == nullptr ? nullptr : PEM_read_bio_PrivateKey(bio, nullptr, from_source, source);
   BIO_free(bio);
-  if (key == nullptr) return std::unexpected(openssl_error("not an unencrypted PEM private key"));
+  if (key == nullptr && encrypted) {
+    ERR_clear_error();
+    return std::unexpected(std::string("wrong passphrase"));
+  }
+  if (key == nullptr) return std::unexpected(openssl_error("not a PEM private key"));
   Ed25519Key out(key);
   if (EVP_PKEY_get_id(key) != EVP_PKEY_ED25519)
     return std::unexpected(std::string("not an Ed25519 key"));
@@ -69,6 +95,33 @@ std::string Ed25519Key::to_pem() const {
     out.assign(data, static_cast<std::size_t>(n));
   }
   BIO_free(bio);
+  return out;
+}
+
+std::expected<std::string, std::string> Ed25519Key::to_encrypted_pem(
+    std::string_view passphrase) const {
+  X509_ALGOR* pbe =
+      PKCS5_pbe2_set_scrypt(EVP_aes_256_cbc(), nullptr, 0, nullptr, scrypt_n, scrypt_r, scrypt_p);
+  PKCS8_PRIV_KEY_INFO* info = EVP_PKEY2PKCS8(m_key.get());
+  X509_SIG* encrypted =
+      pbe == nullptr || info == nullptr
+          ? nullptr
+          : PKCS8_set0_pbe(passphrase.data(), static_cast<int>(passphrase.size()), info, pbe);
+  PKCS8_PRIV_KEY_INFO_free(info);  // wipes the key it held
+  if (encrypted == nullptr) {
+    X509_ALGOR_free(pbe);
+    return std::unexpected(openssl_error("cannot encrypt the key"));
+  }
+  BIO* bio = BIO_new(BIO_s_mem());
+  std::string out;
+  if (bio != nullptr && PEM_write_bio_PKCS8(bio, encrypted) == 1) {
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(bio, &data);
+    out.assign(data, static_cast<std::size_t>(n));
+  }
+  BIO_free(bio);
+  X509_SIG_free(encrypted);  // and the algorithm with it
+  if (out.empty()) return std::unexpected(openssl_error("cannot write the encrypted key"));
   return out;
 }
 

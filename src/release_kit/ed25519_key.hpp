@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "release_kit/secret_text.hpp"
 
 typedef struct evp_pkey_st EVP_PKEY;
 
@@ -24,11 +27,19 @@ class Ed25519Key {
   static std::expected<Ed25519Key, std::string> generate();
   // The key whose RFC 8032 private key (the seed) is `seed`.
   static std::expected<Ed25519Key, std::string> from_seed(std::span<const std::uint8_t, 32> seed);
-  // A PKCS #8 PEM text without encryption ("BEGIN PRIVATE KEY"), as `openssl genpkey -algorithm
-  // ed25519` writes it. Anything else (an encrypted key, another algorithm) is refused.
-  static std::expected<Ed25519Key, std::string> from_pem(std::string_view pem);
+  // A PKCS #8 PEM text ("BEGIN PRIVATE KEY"), as `openssl genpkey -algorithm ed25519` writes it,
+  // or encrypted ("BEGIN ENCRYPTED PRIVATE KEY"), as to_encrypted_pem writes it; `passphrase` is
+  // asked only then (nullopt from it: "the key is encrypted and no passphrase was given"). A wrong
+  // passphrase is "wrong passphrase". Another algorithm is refused.
+  static std::expected<Ed25519Key, std::string> from_pem(std::string_view pem,
+                                                         const PassphraseSource& passphrase = {});
+  // Whether `pem` holds an encrypted key.
+  static bool is_encrypted_pem(std::string_view pem);
 
   std::string to_pem() const;
+  // Encrypted PKCS #8 (PBES2: scrypt, AES-256-CBC), as `openssl pkcs8 -topk8 -scrypt` writes it
+  // and `openssl pkey` reads it; scrypt's cost is the most OpenSSL's reader allows itself.
+  std::expected<std::string, std::string> to_encrypted_pem(std::string_view passphrase) const;
   Seed seed() const;
   PublicKey public_key() const;
   Signature sign(std::string_view message) const;

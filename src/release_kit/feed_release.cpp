@@ -6,6 +6,7 @@
 #include "infra/json.hpp"
 #include "infra/os/files.hpp"
 #include "infra/release/crypto.hpp"
+#include "infra/release/feed_freshness.hpp"
 #include "infra/release/update_feed.hpp"
 #include "release_kit/site_files.hpp"
 
@@ -70,7 +71,9 @@ std::expected<void, std::string> verify_written(const FeedRelease& r, const Feed
 
 }  // namespace
 
-std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r, const Warn& warn) {
+std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r,
+                                                       const PassphraseSource& passphrase,
+                                                       const Warn& warn) {
   const auto feed = location_of(r.brand);
   if (!feed) return std::unexpected(feed.error());
   if (r.app_id != feed->app_id)
@@ -82,25 +85,42 @@ std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r, con
   if (!package_at) return std::unexpected(package_at.error());
   const fs::path manifest = r.out / std::string(feed->name) / "latest.json";
   const fs::path signature = manifest.string() + ".sig";
-  if (*package_at == manifest || *package_at == signature)
-    return std::unexpected(r.url + ": is where the manifest goes");
+  // A package there would replace what installers read to trust it, or their own update.
+  if (is_kit_file(r.out, *package_at))
+    return std::unexpected(r.url + ": names a file the kit writes itself (a feed's latest.json or "
+                           "its signature, or the installer's update under webos/installer/); "
+                           "publish the package at another path");
   std::error_code ec;
   if (!fs::is_regular_file(r.package, ec))
     return std::unexpected(r.package.string() + ": no such file");
 
-  const std::string published =
-      r.published ? *r.published
-                  : format_rfc3339(
-                      std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  const std::string published = r.published ? *r.published : format_rfc3339(now);
   const auto when = parse_rfc3339(published);
   if (!when) return std::unexpected("\"" + published + "\" is not an RFC 3339 date-time");
+  // Installers take a manifest from the future for the newest there is, and every correctly
+  // dated one after it for a replay (for as long as they believe it).
+  const auto latest_allowed = now + update_feed::published_ahead_limit;
+  if (*when > latest_allowed)
+    return std::unexpected("\"" + published + "\" is more than "
+                           + std::to_string(update_feed::published_ahead_limit.count())
+                           + " minutes ahead of this machine's clock (" + format_rfc3339(now)
+                           + "): installers would refuse every correctly dated manifest after it "
+                             "as a replay. Give the time it is published, or leave --published "
+                             "out.");
   std::string earlier;
-  if (const auto existing = published_at(manifest, &earlier); existing && *existing > *when)
-    return std::unexpected(manifest.string() + " was published " + earlier + ", later than "
-                           + published + ": installers that have seen it refuse an older one as "
-                           "a replay. Publish with a later time.");
+  if (const auto existing = published_at(manifest, &earlier); existing && *existing > *when) {
+    if (*existing <= latest_allowed)
+      return std::unexpected(manifest.string() + " was published " + earlier + ", later than "
+                             + published + ": installers that have seen it refuse an older one "
+                             "as a replay. Publish with a later time.");
+    // A later time no correct manifest can have: no publication could ever follow it.
+    if (warn)
+      warn(manifest.string() + " was dated " + earlier
+           + ", ahead of this machine's clock; it is replaced by one dated " + published);
+  }
 
-  auto key = load_feed_key(r.keys, warn);
+  auto key = load_feed_key(r.keys, passphrase, warn);
   if (!key) return std::unexpected(key.error());
   const auto digest = crypto::sha256_file(r.package);
   if (!digest) return std::unexpected(r.package.string() + ": " + digest.error());

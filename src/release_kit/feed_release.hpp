@@ -32,10 +32,14 @@ struct FeedMade {
 
 // Writes ROOT/<brand>/latest.json and latest.json.sig and the package below ROOT at the URL's
 // path. Refused before anything is written: an unknown brand, an app id the installer would not
-// take, a URL that is not https:// or not a plain path, a missing package, an output that exists
-// without `force`, and a "published" older than that of the manifest already there (installers
-// that have seen that one would refuse this one as a replay).
+// take, a URL that is not https:// or not a plain path or names a file the kit writes itself
+// (is_kit_file), a missing package, an output that exists without `force`, a "published" more
+// than update_feed::published_ahead_limit ahead of this machine's clock, and one older than that
+// of the manifest already there (installers that have seen that one would refuse this one as a
+// replay) unless that one is itself dated ahead of the clock (then `warn` is told).
+// feed.key's passphrase is asked of `passphrase` when the key is encrypted.
 std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& release,
+                                                       const PassphraseSource& passphrase,
                                                        const Warn& warn);
 
 }  // namespace zelq::release_kit

@@ -39,7 +39,7 @@ std::string public_hex(const Ed25519Key& key) {
 }  // namespace
 
 std::expected<void, std::string> make_keys(const KeyDir& keys,
-                                           const std::optional<std::string>& passphrase,
+                                           std::optional<std::string_view> passphrase,
                                            ScryptLimits limits) {
   std::error_code ec;
   if (fs::exists(keys.dir, ec) && !(fs::is_directory(keys.dir, ec) && fs::is_empty(keys.dir, ec)))
@@ -55,6 +55,8 @@ std::expected<void, std::string> make_keys(const KeyDir& keys,
   if (!update) return std::unexpected(update.error());
   auto update_text = update->file_text(passphrase, limits);
   if (!update_text) return std::unexpected(update_text.error());
+  auto feed_text = passphrase ? feed->to_encrypted_pem(*passphrase) : feed->to_pem();
+  if (!feed_text) return std::unexpected(feed_text.error());
 
   struct File {
     fs::path path;
@@ -62,7 +64,7 @@ std::expected<void, std::string> make_keys(const KeyDir& keys,
     files::Access access;
   };
   const File written[] = {
-      {keys.feed_key(), feed->to_pem(), files::Access::Owner},
+      {keys.feed_key(), std::move(*feed_text), files::Access::Owner},
       {keys.feed_pub(), public_hex(*feed) + "\n", files::Access::Everyone},
       {keys.update_key(), std::move(*update_text), files::Access::Owner},
       {keys.update_pub(), update->public_key_file(), files::Access::Everyone},
@@ -86,11 +88,13 @@ std::expected<std::string, std::string> load_feed_pub(const KeyDir& keys) {
   return crypto::hex_lower(*key);
 }
 
-std::expected<Ed25519Key, std::string> load_feed_key(const KeyDir& keys, const Warn& warn) {
+std::expected<Ed25519Key, std::string> load_feed_key(const KeyDir& keys,
+                                                     const PassphraseSource& passphrase,
+                                                     const Warn& warn) {
   auto pem = read(keys.feed_key());
   if (!pem) return std::unexpected(pem.error());
   warn_if_loose(keys.feed_key(), warn);
-  auto key = Ed25519Key::from_pem(*pem);
+  auto key = Ed25519Key::from_pem(*pem, passphrase);
   OPENSSL_cleanse(pem->data(), pem->size());
   if (!key) return std::unexpected(named(keys.feed_key(), key.error()));
   auto pub = load_feed_pub(keys);

@@ -1,6 +1,7 @@
 // The folder of a maker's keys, as `zelq-release keygen` makes it:
 //   feed.key    the Ed25519 key that signs the television feeds (PKCS #8 PEM, as `openssl genpkey
-//               -algorithm ed25519` writes it), owner-only
+//               -algorithm ed25519` writes it, or encrypted as `openssl pkcs8 -topk8 -scrypt`
+//               writes it), owner-only
 //   feed.pub    its public key, 64 hex digits and a line feed: ZELQ_FEED_VERIFY_KEY
 //   update.key  the minisign key that signs installer updates (minisign's own format, encrypted
 //               or not), owner-only
@@ -32,19 +33,21 @@ struct KeyDir {
 
 // Told about what deserves a word but stops nothing (a key file others can read).
 using Warn = std::function<void(std::string_view)>;
-// Asked for the update key's passphrase when it is encrypted; nullopt: none can be had.
-using PassphraseSource = std::function<std::optional<std::string>()>;
 
 // Makes the folder (owner-only; an existing one must be empty) with a new key pair of each kind,
-// the update key encrypted with `passphrase` when one is given. On failure nothing of it is left
-// but the folder.
+// both secret keys encrypted with `passphrase` when one is given (update.key at `limits`). On
+// failure nothing of it is left but the folder.
 std::expected<void, std::string> make_keys(const KeyDir& keys,
-                                           const std::optional<std::string>& passphrase,
+                                           std::optional<std::string_view> passphrase,
                                            ScryptLimits limits = minisign_limits);
 
 // The feed's public key: 64 lower-case hex digits.
 std::expected<std::string, std::string> load_feed_pub(const KeyDir& keys);
-std::expected<Ed25519Key, std::string> load_feed_key(const KeyDir& keys, const Warn& warn);
+// feed.key, encrypted or not (one made before keys were encrypted too); `passphrase` is asked
+// only when it is.
+std::expected<Ed25519Key, std::string> load_feed_key(const KeyDir& keys,
+                                                     const PassphraseSource& passphrase,
+                                                     const Warn& warn);
 
 // The text of update.pub, checked to hold a minisign public key.
 std::expected<std::string, std::string> load_update_pub(const KeyDir& keys);

@@ -16,17 +16,17 @@ std::optional<std::string> loose_access(const std::filesystem::path& file) {
   return mode;
 }
 
-std::expected<std::string, std::string> read_passphrase(int fd) {
-  std::string line;
+std::expected<SecretText, std::string> read_passphrase(int fd) {
+  SecretText line;
   for (;;) {
     char c = 0;
     const ssize_t n = ::read(fd, &c, 1);  // one byte at a time: nothing past the line is taken
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(std::generic_category().message(errno));
     if (n == 0 || c == '\n') break;
-    line += c;
+    line.push_back(c);
   }
-  if (line.ends_with('\r')) line.pop_back();
+  if (line.view().ends_with('\r')) line.pop_back();
   return line;
 }
 

@@ -8,16 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "infra/release/feed_freshness.hpp"
 #include "infra/release/http.hpp"
 #include "release_kit/command_line.hpp"
 #include "release_kit/feed_release.hpp"
 #include "release_kit/key_dir.hpp"
 #include "release_kit/key_files.hpp"
 #include "release_kit/release_check.hpp"
+#include "release_kit/secret_text.hpp"
 #include "release_kit/update_release.hpp"
 
 namespace zelq::release_kit {
 namespace {
+
+// The help of `feed` says it in words.
+static_assert(update_feed::published_ahead_limit == std::chrono::minutes(5));
 
 constexpr int failed = 1;
 constexpr int usage_error = 2;
@@ -38,8 +43,9 @@ int fail(std::string_view text) {
   return failed;
 }
 
-// The passphrase given on --passphrase-fd, when one is.
-std::expected<std::optional<std::string>, std::string> passphrase_from(const Arguments& args) {
+// The passphrase given on --passphrase-fd, when one is. It stays in its SecretText, wiped when
+// that goes; the keys' readers take views of it.
+std::expected<std::optional<SecretText>, std::string> passphrase_from(const Arguments& args) {
   const auto fd = args.value("passphrase-fd");
   if (!fd) return std::nullopt;
   char* end = nullptr;
@@ -49,7 +55,23 @@ std::expected<std::optional<std::string>, std::string> passphrase_from(const Arg
   auto passphrase = read_passphrase(static_cast<int>(n));
   if (!passphrase) return std::unexpected("--passphrase-fd " + *fd + ": " + passphrase.error());
   if (passphrase->empty()) return std::unexpected(std::string("the passphrase is empty"));
-  return passphrase;
+  return std::optional<SecretText>(std::move(*passphrase));
+}
+
+// Asks for the passphrase `given` holds, if any.
+PassphraseSource source_of(const std::optional<SecretText>& given) {
+  return [&given]() -> std::optional<std::string_view> {
+    if (!given) return std::nullopt;
+    return given->view();
+  };
+}
+
+// A failure for want of a passphrase, with how to give one.
+int fail_with_passphrase_hint(const std::string& error) {
+  if (error.ends_with("no passphrase was given"))
+    return fail(error
+                + " (--passphrase-fd N reads it from file descriptor N; 0 is standard input)");
+  return fail(error);
 }
 
 int keygen(const Arguments& args) {
@@ -57,12 +79,15 @@ int keygen(const Arguments& args) {
   const KeyDir keys{args.operands()[0]};
   auto passphrase = passphrase_from(args);
   if (!passphrase) return fail(passphrase.error());
-  auto made = make_keys(keys, *passphrase);
+  const std::optional<std::string_view> text =
+      *passphrase ? std::optional((*passphrase)->view()) : std::nullopt;
+  auto made = make_keys(keys, text);
   if (!made) return fail(made.error());
   auto settings = build_settings(keys);
   if (!settings) return fail(settings.error());
-  std::cerr << "zelq-release: made " << keys.dir.string() << ": feed.key, feed.pub, update.key ("
-            << (*passphrase ? "encrypted" : "not encrypted")
+  const std::string how = *passphrase ? "encrypted" : "not encrypted";
+  std::cerr << "zelq-release: made " << keys.dir.string() << ": feed.key (" << how
+            << "), feed.pub, update.key (" << how
             << "), update.pub. Keep the .key files secret. A build that trusts these keys:\n";
   std::cout << *settings << "\n";
   return 0;
@@ -82,8 +107,10 @@ int feed(const Arguments& args) {
       .out = *args.value("out"),
       .force = args.flag("force"),
   };
-  auto made = make_feed_release(release, warn);
-  if (!made) return fail(made.error());
+  auto given = passphrase_from(args);
+  if (!given) return fail(given.error());
+  auto made = make_feed_release(release, source_of(*given), warn);
+  if (!made) return fail_with_passphrase_hint(made.error());
   std::cout << "wrote " << made->manifest.string() << " and its signature (published "
             << made->published << ") and " << made->package.string()
             << "; read back and verified with feed.pub\n";
@@ -102,12 +129,8 @@ int update(const Arguments& args) {
   };
   auto given = passphrase_from(args);
   if (!given) return fail(given.error());
-  PassphraseSource passphrase = [&] { return *given; };
-  auto made = make_update_release(release, passphrase, warn);
-  if (!made && made.error().ends_with("no passphrase was given"))
-    return fail(made.error() + " (--passphrase-fd N reads it from file descriptor N; 0 is "
-                               "standard input)");
-  if (!made) return fail(made.error());
+  auto made = make_update_release(release, source_of(*given), warn);
+  if (!made) return fail_with_passphrase_hint(made.error());
   std::cout << "wrote " << made->document.string() << " offering " << release.version << " for";
   for (const std::string& platform : made->platforms) std::cout << " " << platform;
   std::cout << "; read back and verified with update.pub\n";
@@ -141,17 +164,17 @@ const std::vector<Subcommand>& subcommands() {
        "  -DZELQ_FEED_VERIFY_KEY=... -DZELQ_UPDATER_PUBKEY=...\n"
        "The .key files are readable by you alone; no secret is ever printed.\n"
        "\n"
-       "  --passphrase-fd N  encrypt update.key as minisign does (scrypt) with the passphrase "
-       "read\n"
-       "                     from file descriptor N (its first line; 0 is standard input). "
+       "  --passphrase-fd N  encrypt both .key files with the passphrase read from file\n"
+       "                     descriptor N (its first line; 0 is standard input): update.key as\n"
+       "                     minisign does, feed.key as openssl pkcs8 -topk8 -scrypt does. "
        "Without\n"
-       "                     it update.key is not encrypted, as minisign -G -W makes it.\n",
+       "                     it neither is encrypted (update.key as minisign -G -W makes it).\n",
        {{"passphrase-fd"}},
        keygen},
       {"feed",
        "zelq-release feed --keys DIR --brand webos|samsung --package FILE --url URL\n"
        "                  --version TEXT --app-id ID [--notes TEXT] [--published TIME]\n"
-       "                  --out ROOT [--force]\n"
+       "                  --out ROOT [--passphrase-fd N] [--force]\n"
        "\n"
        "Publishes a television package into ROOT, the whole site: the package at URL's path\n"
        "below ROOT, ROOT/<brand>/latest.json naming it (its SHA-256 computed here) and\n"
@@ -165,9 +188,12 @@ const std::vector<Subcommand>& subcommands() {
        "  --version TEXT     the version installers report and remember\n"
        "  --app-id ID        com.zelq.iptvplayer (webos) or zelqIPTVpl.VADIZIVUZadado (samsung)\n"
        "  --notes TEXT       release notes\n"
-       "  --published TIME   the manifest's signed publication time (RFC 3339); now by default.\n"
+       "  --published TIME   the manifest's signed publication time (RFC 3339); now by default,\n"
+       "                     and never more than 5 minutes ahead of this machine's clock.\n"
        "                     Installers refuse a manifest older than one they have accepted.\n"
        "  --out ROOT         the site's folder\n"
+       "  --passphrase-fd N  feed.key's passphrase, read from file descriptor N (0: standard "
+       "input)\n"
        "  --force            replace files that exist already\n",
        {{"keys", true, true},
         {"brand", true, true},
@@ -178,6 +204,7 @@ const std::vector<Subcommand>& subcommands() {
         {"notes"},
         {"published"},
         {"out", true, true},
+        {"passphrase-fd"},
         {"force", false}},
        feed},
       {"update",

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <sodium.h>
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include "infra/release/crypto.hpp"
-#include "release_kit/blake2b.hpp"
 
 namespace zelq::release_kit {
 namespace {
@@ -23,8 +22,19 @@ constexpr std::size_t salt_at = 6, ops_at = 38, mem_at = 46, keynum_at = 54, sk_
                       chk_at = 126, secret_key_size = 158;
 constexpr std::size_t encrypted_size = secret_key_size - keynum_at;  // key id, key, checksum
 
-// libsodium's limits below which it refuses to derive a key.
-constexpr ScryptLimits smallest_limits{32'768, 16'777'216};
+static_assert(minisign_limits.opslimit == crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_SENSITIVE
+              && minisign_limits.memlimit == crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_SENSITIVE);
+static_assert(salt_at + crypto_pwhash_scryptsalsa208sha256_SALTBYTES == ops_at);
+
+// The least cost libsodium derives a key at; minisign goes no lower when memory is short.
+constexpr ScryptLimits smallest_limits{crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_MIN,
+                                       crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_MIN};
+
+// libsodium chooses its fastest code for this processor once, before its first use.
+bool sodium_ready() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
 
 std::string_view bytes_of(const auto& array) {
   return {reinterpret_cast<const char*>(array.data()), array.size()};
@@ -56,26 +66,32 @@ std::optional<std::string> payload_of(std::string_view text) {
   return crypto::base64_decode(line);
 }
 
-// The checksum minisign keeps of an unencrypted key: BLAKE2b-256 of "Ed", the id and the key.
+// The checksum minisign keeps of a key: BLAKE2b-256 (not a cut BLAKE2b-512: the length is one of
+// the hash's parameters) of "Ed", the id and the key.
 std::string checksum(std::string_view payload) {
-  const std::string covered = std::string(payload.substr(0, 2))
-                              + std::string(payload.substr(keynum_at, chk_at - keynum_at));
-  const auto digest = blake2b(covered, 32);
-  return {reinterpret_cast<const char*>(digest.data()), digest.size()};
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, 32);
+  crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(payload.data()), 2);
+  crypto_generichash_update(&state,
+                            reinterpret_cast<const unsigned char*>(payload.data() + keynum_at),
+                            chk_at - keynum_at);
+  std::string digest(32, '\0');
+  crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(digest.data()), digest.size());
+  sodium_memzero(&state, sizeof state);
+  return digest;
 }
 
-// The key stream that encrypts the id, key and checksum.
+// The key stream that encrypts the id, key and checksum: scrypt at the limits as stored.
 std::expected<std::string, std::string> key_stream(std::string_view passphrase,
                                                    std::string_view salt, ScryptLimits limits) {
-  const ScryptParameters params = scrypt_parameters(limits);
-  const std::uint64_t n = std::uint64_t{1} << params.log2_n;
-  const std::uint64_t max_memory = 128 * params.r * (n + params.p + 2) + (1 << 20);
+  if (!sodium_ready()) return std::unexpected(std::string("libsodium cannot start"));
   std::string stream(encrypted_size, '\0');
-  if (EVP_PBE_scrypt(passphrase.data(), passphrase.size(),
-                     reinterpret_cast<const unsigned char*>(salt.data()), salt.size(), n, params.r,
-                     params.p, max_memory, reinterpret_cast<unsigned char*>(stream.data()),
-                     stream.size())
-      != 1)
+  if (crypto_pwhash_scryptsalsa208sha256(reinterpret_cast<unsigned char*>(stream.data()),
+                                         stream.size(), passphrase.empty() ? "" : passphrase.data(),
+                                         passphrase.size(),
+                                         reinterpret_cast<const unsigned char*>(salt.data()),
+                                         limits.opslimit, static_cast<std::size_t>(limits.memlimit))
+      != 0)
     return std::unexpected(std::string("scrypt failed (not enough memory?)"));
   return stream;
 }
@@ -90,22 +106,6 @@ struct Cleansed {
 };
 
 }  // namespace
-
-ScryptParameters scrypt_parameters(ScryptLimits limits) {
-  std::uint64_t ops = std::max(limits.opslimit, smallest_limits.opslimit);
-  const std::uint32_t r = 8;
-  ScryptParameters out{1, r, 1};
-  const std::uint64_t max_n =
-      ops < limits.memlimit / 32 ? ops / (r * 4) : limits.memlimit / (r * 128);
-  for (out.log2_n = 1; out.log2_n < 63; ++out.log2_n) {
-    if ((std::uint64_t{1} << out.log2_n) > max_n / 2) break;
-  }
-  if (!(ops < limits.memlimit / 32)) {
-    const std::uint64_t max_rp = std::min<std::uint64_t>((ops / 4) >> out.log2_n, 0x3fffffff);
-    out.p = static_cast<std::uint32_t>(max_rp) / r;
-  }
-  return out;
-}
 
 std::expected<MinisignSecretKey, std::string> MinisignSecretKey::generate() {
   auto key = Ed25519Key::generate();
@@ -123,7 +123,7 @@ std::optional<bool> MinisignSecretKey::is_encrypted(std::string_view file_text) 
 }
 
 std::expected<MinisignSecretKey, std::string> MinisignSecretKey::read(
-    std::string_view file_text, const std::function<std::optional<std::string>()>& passphrase) {
+    std::string_view file_text, const PassphraseSource& passphrase) {
   auto payload = payload_of(file_text);
   if (!payload || payload->size() != secret_key_size)
     return std::unexpected(std::string("not a minisign secret key file"));
@@ -133,10 +133,9 @@ std::expected<MinisignSecretKey, std::string> MinisignSecretKey::read(
   const std::string kdf = payload->substr(2, 2);
   const std::string stored_checksum = payload->substr(chk_at);
   if (kdf == "Sc") {
-    std::optional<std::string> secret = passphrase ? passphrase() : std::nullopt;
+    const std::optional<std::string_view> secret = passphrase ? passphrase() : std::nullopt;
     if (!secret)
       return std::unexpected(std::string("the key is encrypted and no passphrase was given"));
-    Cleansed wipe_secret{*secret};
     const ScryptLimits limits{load_le64(std::string_view(*payload).substr(ops_at, 8)),
                               load_le64(std::string_view(*payload).substr(mem_at, 8))};
     auto stream = key_stream(*secret, std::string_view(*payload).substr(salt_at, 32), limits);
@@ -166,7 +165,7 @@ std::expected<MinisignSecretKey, std::string> MinisignSecretKey::read(
 }
 
 std::expected<std::string, std::string> MinisignSecretKey::file_text(
-    const std::optional<std::string>& passphrase, ScryptLimits limits) const {
+    std::optional<std::string_view> passphrase, ScryptLimits limits) const {
   const auto seed = m_key.seed();
   std::string payload = "Ed" + std::string(passphrase ? "Sc" : no_kdf) + "B2";
   Cleansed wipe{payload};

@@ -1,5 +1,6 @@
-// minisign's key files and signatures, made here so that what the installer's update check
-// verifies and what Debian's minisign makes and reads are the same files:
+// minisign's key files and signatures, made here (with libsodium, as minisign makes them) so that
+// what the installer's update check verifies and what Debian's minisign makes and reads are the
+// same files:
 //   secret key: "untrusted comment: ...", then Base64 of "Ed" | KDF ("Sc", or two zero bytes for
 //     an unencrypted key) | "B2" | salt (32) | scrypt opslimit and memlimit (8 each, little
 //     endian) | key id (8) | secret key (seed 32, public key 32) | BLAKE2b-256 checksum (32); with
@@ -13,30 +14,23 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "release_kit/ed25519_key.hpp"
+#include "release_kit/secret_text.hpp"
 
 namespace zelq::release_kit {
 
-// scrypt's cost as minisign stores it (libsodium's "opslimit" and "memlimit").
+// scrypt's cost as minisign stores it (libsodium's "opslimit" and "memlimit"), handed to
+// libsodium as they are, which chooses scrypt's parameters from them.
 struct ScryptLimits {
   std::uint64_t opslimit;
   std::uint64_t memlimit;
 };
-// What minisign uses: 1 GiB and about a second or two of work.
+// What minisign uses (libsodium's "sensitive" limits): 1 GiB and about a second or two of work.
 inline constexpr ScryptLimits minisign_limits{33'554'432, 1'073'741'824};
-
-// scrypt's N (as a power of two), r and p for `limits`, chosen as libsodium chooses them.
-struct ScryptParameters {
-  unsigned log2_n;
-  std::uint32_t r, p;
-  bool operator==(const ScryptParameters&) const = default;
-};
-ScryptParameters scrypt_parameters(ScryptLimits limits);
 
 class MinisignSecretKey {
  public:
@@ -46,15 +40,15 @@ class MinisignSecretKey {
 
   // The key of a secret key file's text. `passphrase` is called only when the key is encrypted;
   // nullopt from it means none can be had. A wrong passphrase is "wrong passphrase".
-  static std::expected<MinisignSecretKey, std::string> read(
-      std::string_view file_text, const std::function<std::optional<std::string>()>& passphrase);
+  static std::expected<MinisignSecretKey, std::string> read(std::string_view file_text,
+                                                            const PassphraseSource& passphrase);
 
   // Whether the secret key file `file_text` is encrypted (nullopt: not a minisign secret key).
   static std::optional<bool> is_encrypted(std::string_view file_text);
 
   // The secret key file: encrypted with `passphrase` as minisign does (scrypt at `limits`), or
   // without one unencrypted, as `minisign -G -W` writes it.
-  std::expected<std::string, std::string> file_text(const std::optional<std::string>& passphrase,
+  std::expected<std::string, std::string> file_text(std::optional<std::string_view> passphrase,
                                                     ScryptLimits limits = minisign_limits) const;
 
   // The public key file, as `minisign -G` writes it.

@@ -53,11 +53,15 @@ class FolderSite final : public Site {
   std::string url_of(std::string_view path) const override {
     return "https://release-host" + std::string(path);
   }
-  Fetched fetch(const std::string& url, std::size_t) override {
+  Fetched fetch(const std::string& url, std::size_t cap) override {
     auto file = path_below(m_root, url);
     if (!file) return {Fetched::State::Failed, file.error()};
     std::error_code ec;
     if (!fs::exists(*file, ec)) return {Fetched::State::Absent, {}};
+    // As the installer stops a download there.
+    if (const auto size = fs::file_size(*file, ec); !ec && size > cap)
+      return {Fetched::State::Failed,
+              "larger than the " + std::to_string(cap) + " bytes the installer downloads at most"};
     auto bytes = files::read_all(*file);
     if (!bytes) return {Fetched::State::Failed, bytes.error()};
     return {Fetched::State::Ok, std::move(*bytes)};
@@ -98,15 +102,18 @@ class HostSite final : public Site {
   http::Client m_client;
 };
 
+// One line per file. Nearly all of it comes from the host (URLs and platform keys of the unsigned
+// update document, versions, entry names, error texts), so control characters are escaped: a host
+// must not be able to erase a line or move the cursor to write over "fail".
 class Report {
  public:
   explicit Report(std::ostream& out) : m_out(out) {}
   void ok(const std::string& file, const std::string& what = {}) {
-    m_out << file << ": ok" << (what.empty() ? "" : " (" + what + ")") << "\n";
+    line(file + ": ok" + (what.empty() ? "" : " (" + what + ")"));
   }
-  void absent(const std::string& file) { m_out << file << ": absent (not checked)\n"; }
+  void absent(const std::string& file) { line(file + ": absent (not checked)"); }
   void fail(const std::string& file, const std::string& why) {
-    m_out << file << ": " << why << "\n";
+    line(file + ": " + why);
     m_failed = true;
   }
   // A fetch that did not deliver; false then.
@@ -118,6 +125,8 @@ class Report {
   bool failed() const { return m_failed; }
 
  private:
+  void line(const std::string& text) { m_out << escape_controls(text) << "\n"; }
+
   std::ostream& m_out;
   bool m_failed = false;
 };
@@ -212,7 +221,7 @@ bool check_update_document(Site& site, Report& report, const std::string& update
       continue;
     }
     const std::string package_label = site.label(offer->url);
-    const Fetched package = site.fetch(offer->url, http::package_cap);
+    const Fetched package = site.fetch(offer->url, iu::installer_cap);
     if (!report.delivered(package_label, package)) continue;
     auto verified = iu::verify_update_package(package.body, *offer, update_pub, platform);
     if (!verified) {

@@ -1,6 +1,9 @@
 #include "release_kit/site_files.hpp"
 
+#include "config/app_config.hpp"
+#include "domain/text.hpp"
 #include "infra/os/atomic_file.hpp"
+#include "infra/release/update_feed.hpp"
 
 namespace zelq::release_kit {
 
@@ -41,6 +44,18 @@ std::expected<void, std::string> write_site_files(const std::vector<SiteFile>& f
     if (!written) return std::unexpected(f.path.string() + ": " + written.error());
   }
   return {};
+}
+
+bool is_kit_file(const fs::path& root, const fs::path& file) {
+  const std::string path = ascii_lower(file.lexically_relative(root).generic_string());
+  const std::string_view document = config::updater_document_path;  // /webos/installer/latest.json
+  if (path.starts_with(ascii_lower(document.substr(1, document.rfind('/'))))) return true;
+  for (const update_feed::FeedLocation& feed :
+       {update_feed::webos_feed, update_feed::samsung_feed}) {
+    const std::string manifest = ascii_lower(feed.manifest_path.substr(1));
+    if (path == manifest || path == manifest + ".sig") return true;
+  }
+  return false;
 }
 
 std::expected<fs::path, std::string> path_below(const fs::path& root, std::string_view url) {

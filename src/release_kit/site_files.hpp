@@ -22,6 +22,11 @@ struct SiteFile {
 // and nothing is written. The failure names the file.
 std::expected<void, std::string> write_site_files(const std::vector<SiteFile>& files, bool force);
 
+// Whether `file`, below `root`, is one the kit writes itself: a feed's manifest or its signature,
+// or anything of the installer's own update (webos/installer/). Letter case is ignored, as some
+// file systems ignore it.
+bool is_kit_file(const std::filesystem::path& root, const std::filesystem::path& file);
+
 // The file at `url`'s path below `root`: "https://host/a/b.ipk" is root/a/b.ipk. Only plain
 // paths are taken: no query or fragment, no "%", no empty, "." or ".." segment, not a folder.
 std::expected<std::filesystem::path, std::string> path_below(const std::filesystem::path& root,

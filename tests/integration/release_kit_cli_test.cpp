@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "config/identity.hpp"
+#include "domain/rfc3339.hpp"
 #include "infra/json.hpp"
 #include "infra/release/crypto.hpp"
 #include "support/archive_maker.hpp"
@@ -76,6 +77,17 @@ class ReleaseKitCli : public ::testing::Test {
     return args;
   }
 
+  // A site holding a webos feed (its package z.ipk, returned) and a Linux update (linux_update()),
+  // for refusals to leave as it is.
+  fs::path publish_feed_and_update() {
+    const fs::path ipk = file("z.ipk", "package");
+    EXPECT_EQ(kit(feed_args(ipk)).exit_code, 0);
+    test::write_file(linux_update(), linux_folder());
+    EXPECT_EQ(kit(update_args({linux_update()})).exit_code, 0);
+    return ipk;
+  }
+  fs::path linux_update() const { return dir / "update" / std::string(linux_package); }
+
   // Every file below the site and its bytes.
   std::map<std::string, std::string> site_files() const {
     std::map<std::string, std::string> out;
@@ -130,11 +142,8 @@ TEST_F(ReleaseKitCli, EverySubcommandExplainsItself) {
 
 // Each refusal says what is wrong, and leaves the site exactly as it was.
 TEST_F(ReleaseKitCli, BadInputIsRefusedAndNothingIsHalfWritten) {
-  const fs::path ipk = file("z.ipk", "package");
-  ASSERT_EQ(kit(feed_args(ipk)).exit_code, 0);
-  const fs::path update_dir = dir / "update";
-  test::write_file(update_dir / linux_package, linux_folder());
-  ASSERT_EQ(kit(update_args({update_dir / linux_package})).exit_code, 0);
+  const fs::path ipk = publish_feed_and_update();
+  const fs::path update_dir = linux_update().parent_path();
   const auto before = site_files();
   ASSERT_EQ(before.size(), 6u);
 
@@ -208,6 +217,70 @@ TEST_F(ReleaseKitCli, BadInputIsRefusedAndNothingIsHalfWritten) {
   ASSERT_EQ(kit(forced).exit_code, 0);
   EXPECT_NE(test::read_file(site / "webos/latest.json").find("\"version\": \"1.5.0\""),
             std::string::npos);
+}
+
+// A package published over a file the kit writes itself would replace what installers trust, or
+// their own update: refused, with --force too, in any letter case.
+TEST_F(ReleaseKitCli, APackageNeverReplacesAFileTheKitWrites) {
+  const fs::path ipk = publish_feed_and_update();
+  const auto before = site_files();
+  ASSERT_EQ(before.size(), 6u);
+  for (const std::string& path : std::vector<std::string>{
+           "webos/latest.json", "webos/latest.json.sig", "samsung/latest.json",
+           "samsung/latest.json.sig", "webos/installer/latest.json",
+           "webos/installer/" + std::string(linux_package), "webos/installer/new/z.ipk",
+           "Samsung/Latest.JSON", "WEBOS/Installer/latest.json"}) {
+    auto args = feed_args(ipk, "https://h.example/" + path);
+    args.push_back("--force");
+    const auto refused = kit(args);
+    EXPECT_EQ(refused.exit_code, 1) << path;
+    EXPECT_NE(refused.err.find("names a file the kit writes itself"), std::string::npos)
+        << path << ": " << refused.err;
+    EXPECT_EQ(site_files(), before) << path;
+  }
+  auto elsewhere = feed_args(ipk, "https://h.example/webos/installers/z.ipk");
+  elsewhere.push_back("--force");
+  EXPECT_EQ(kit(elsewhere).exit_code, 0) << "a folder of a name alike is the maker's";
+}
+
+// A publication time from the future would have installers refuse every correctly dated manifest
+// after it: refused, even with --force. A past time, or one a minute ahead, is the maker's to
+// give. A manifest from the future that an earlier kit wrote is replaced, with a word.
+TEST_F(ReleaseKitCli, APublicationTimeFromTheFutureIsRefused) {
+  const fs::path ipk = file("z.ipk", "package");
+  const auto at = [&](const std::string& time) {
+    auto args = feed_args(ipk);
+    args.insert(args.end(), {"--published", time, "--force"});
+    return kit(args);
+  };
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  for (const std::string& future :
+       {std::string("9999-12-31T23:59:59Z"), std::string("2062-12-01T10:00:00Z"),
+        format_rfc3339(now + std::chrono::minutes(10))}) {
+    const auto refused = at(future);
+    EXPECT_EQ(refused.exit_code, 1) << future;
+    EXPECT_NE(refused.err.find("is more than 5 minutes ahead of this machine's clock"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(site_files(), (std::map<std::string, std::string>{}));
+  }
+  const auto past = at("2020-01-01T00:00:00Z");
+  EXPECT_EQ(past.exit_code, 0) << past.err;
+  const auto ahead = at(format_rfc3339(now + std::chrono::minutes(1)));
+  EXPECT_EQ(ahead.exit_code, 0) << ahead.err;
+
+  Json earlier = Json::parse(test::read_file(site / "webos/latest.json"));
+  earlier["published"] = "9999-12-31T23:59:59Z";
+  test::write_file(site / "webos/latest.json", earlier.dump(2));
+  auto args = feed_args(ipk);
+  args.push_back("--force");
+  const auto replaced = kit(args);
+  EXPECT_EQ(replaced.exit_code, 0) << replaced.err;
+  EXPECT_NE(replaced.err.find("latest.json was dated 9999-12-31T23:59:59Z, ahead of this "
+                              "machine's clock; it is replaced"),
+            std::string::npos)
+      << replaced.err;
+  EXPECT_EQ(kit({"check", "--keys", keys.string(), site.string()}).exit_code, 0);
 }
 
 TEST_F(ReleaseKitCli, ASecretKeyOthersCanReadIsWarnedAbout) {
@@ -324,6 +397,72 @@ TEST_F(ReleaseKitCli, EncryptedKeysWorkBothWays) {
   const auto published = kit(theirs_args, "their secret\n");
   ASSERT_EQ(published.exit_code, 0) << published.err;
   EXPECT_EQ(kit({"check", "--keys", theirs.string(), site.string()}).exit_code, 0);
+}
+
+// What the host writes reaches the terminal without its control characters: a platform key or a
+// URL of the (unsigned) update document cannot erase a line, move the cursor or retitle the window.
+TEST_F(ReleaseKitCli, CheckEscapesControlCharactersFromTheHost) {
+  const fs::path package = dir / "packages" / std::string(linux_package);
+  test::write_file(package, linux_folder());
+  ASSERT_EQ(kit(update_args({package})).exit_code, 0);
+  const fs::path document = site / "webos/installer/latest.json";
+  Json doc = Json::parse(test::read_file(document));
+  doc["platforms"]["\x1b[2K\rwebos: ok\x1b]0;owned\x07"] = doc["platforms"]["linux-x86_64"];
+  doc["platforms"]["linux-x86_64"]["url"] = "https://h.example/webos/installer/\x1b[1A\u009b2K.gz";
+  test::write_file(document, doc.dump(2));
+
+  const auto checked = kit({"check", "--keys", keys.string(), site.string()});
+  EXPECT_EQ(checked.exit_code, 1);
+  for (const char control : {'\x1b', '\r', '\x07'})
+    EXPECT_EQ(checked.out.find(control), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find("platforms.\\x1b[2K\\x0dwebos: ok\\x1b]0;owned\\x07: no installer "
+                             "is built for it\n"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find("webos/installer/\\x1b[1A\\u009b2K.gz: Http: not found\n"),
+            std::string::npos)
+      << checked.out;
+}
+
+// With a passphrase, feed.key is encrypted too, as openssl pkcs8 -topk8 -scrypt does (openssl reads
+// it), and feed needs the passphrase as update does; a wrong one writes nothing.
+TEST_F(ReleaseKitCli, APassphraseEncryptsTheFeedKeyToo) {
+  const fs::path locked = dir / "locked";
+  const auto made = kit({"keygen", locked.string(), "--passphrase-fd", "0"}, "open sesame\n");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_NE(made.err.find("feed.key (encrypted)"), std::string::npos) << made.err;
+  EXPECT_TRUE(
+      test::read_file(locked / "feed.key").starts_with("-----BEGIN ENCRYPTED PRIVATE KEY-----\n"));
+  const auto by_openssl = [&](const std::string& passphrase) {
+    return tool("/usr/bin/openssl",
+                {"pkey", "-in", (locked / "feed.key").string(), "-passin", "fd:0", "-pubout",
+                 "-outform", "DER", "-out", (dir / "pub.der").string()},
+                passphrase + "\n");
+  };
+  const auto opened = by_openssl("open sesame");
+  ASSERT_EQ(opened.exit_code, 0) << opened.err;
+  const std::string der = test::read_file(dir / "pub.der");
+  EXPECT_EQ(crypto::hex_lower(std::vector<std::uint8_t>(der.end() - 32, der.end())) + "\n",
+            test::read_file(locked / "feed.pub"));
+  EXPECT_NE(by_openssl("open sesam").exit_code, 0);
+
+  keys = locked;
+  const fs::path ipk = file("z.ipk", "package");
+  const auto refused = kit(feed_args(ipk));
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("feed.key: the key is encrypted and no passphrase was given "
+                             "(--passphrase-fd N"),
+            std::string::npos)
+      << refused.err;
+  auto with_fd = feed_args(ipk);
+  with_fd.insert(with_fd.end(), {"--passphrase-fd", "0"});
+  const auto mistyped = kit(with_fd, "open sesam\n");
+  EXPECT_EQ(mistyped.exit_code, 1);
+  EXPECT_NE(mistyped.err.find("feed.key: wrong passphrase"), std::string::npos) << mistyped.err;
+  EXPECT_EQ(site_files(), (std::map<std::string, std::string>{}));
+  const auto published = kit(with_fd, "open sesame\n");
+  EXPECT_EQ(published.exit_code, 0) << published.err;
+  EXPECT_EQ(kit({"check", "--keys", locked.string(), site.string()}).exit_code, 0);
 }
 
 // check on a folder: every file it reads, and what a kit run that was killed may leave.

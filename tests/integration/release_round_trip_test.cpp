@@ -179,6 +179,21 @@ TEST_F(ReleaseRoundTrip, CheckTrustsAnExtraCertificateWhenTold) {
   EXPECT_EQ(trusted.exit_code, 0) << trusted.out << trusted.err;
 }
 
+// An update package larger than any installer downloads is not called ok, however well signed:
+// check holds it to the installer's own cap, in a folder and on the host.
+TEST_F(ReleaseRoundTrip, CheckHoldsUpdatePackagesToTheInstallersCap) {
+  fs::resize_file(work / windows_name, installer_update::installer_cap + 1);
+  make_release();
+  for (const auto& [target, label] :
+       {std::pair{host.root().string(), "webos/installer/" + windows_name},
+        std::pair{"https://" + host.host(), host.url("/webos/installer/" + windows_name)}}) {
+    const auto checked = check(target);
+    EXPECT_EQ(checked.exit_code, 1) << checked.out;
+    EXPECT_NE(checked.out.find(label + ": Http: "), std::string::npos) << target << "\n"
+                                                                       << checked.out;
+  }
+}
+
 TEST_F(ReleaseRoundTrip, EachMistakeAfterSigningIsRefusedAndReported) {
   const fs::path update_key = keys / "update.key";
   struct Case {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "domain/rfc3339.hpp"
 #include "infra/os/paths.hpp"
 #include "infra/release/crypto.hpp"
 #include "support/headless.hpp"
@@ -98,8 +99,8 @@ class SamsungInstallTest : public ::testing::Test {
 
   test::HeadlessOutcome command(const std::string& cmd, const Json& args,
                                 const test::EnvList& extra_env = {}) const {
-    auto out = test::run_headless(cmd, args, {"--resources", resources.string()},
-                                  environment(extra_env));
+    auto out =
+        test::run_headless(cmd, args, {"--resources", resources.string()}, environment(extra_env));
     EXPECT_EQ(out.process.exit_code, 0) << out.process.err;
     return out;
   }
@@ -214,7 +215,12 @@ TEST_F(SamsungInstallTest, ThePackageAfterAGoodSignature) {
   };
   const std::vector<std::string> downloading = {"Downloading"};
   const Case cases[] = {
-      {"other bytes", signed_package + "!", {}, R"({"id":1,"err":"E_FEED"})", downloading, std::nullopt},
+      {"other bytes",
+       signed_package + "!",
+       {},
+       R"({"id":1,"err":"E_FEED"})",
+       downloading,
+       std::nullopt},
       {"one byte changed",
        std::string(20'000, 's') + " signed wgT",
        {},
@@ -332,6 +338,39 @@ TEST_F(SamsungInstallTest, AnOlderManifestAfterANewerOneInstallsNothing) {
   EXPECT_EQ(replayed.events, std::vector<std::string>{"Downloading"});
   EXPECT_EQ(subs(), (std::vector<std::string>{"install", "installed"})) << "the first install only";
   EXPECT_EQ(test::read_file(tv_json()), saved);
+}
+
+// A manifest dated in the far future, signed by a kit that did not refuse it, locks nothing: the
+// maker's next manifest, correctly dated and published after this installer met that one (plus the
+// margin), installs; yesterday's, served again, is still refused.
+TEST_F(SamsungInstallTest, AManifestFromTheFarFutureLocksNothing) {
+  start_host();
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  host->publish_feed("samsung", "5.0", "yesterday's package", "/s/5.0.wgt",
+                     {.published = format_rfc3339(now - 24h)});
+  const std::string old_manifest = test::read_file(host->root() / "samsung/latest.json");
+  const std::string old_signature = test::read_file(host->root() / "samsung/latest.json.sig");
+  EXPECT_EQ(install("10.0.0.5").reply["ok"]["version"], "5.0");
+
+  const std::string future = "package from the future";
+  host->put("/s/future.wgt", future);
+  host->put_signed("/samsung/latest.json",
+                   test::manifest_json("5.1", app_id, host->url("/s/future.wgt"),
+                                       crypto::hex_lower(crypto::sha256(future)),
+                                       R"(, "published": "9999-12-31T23:59:59Z")"));
+  EXPECT_EQ(install("10.0.0.5").reply["ok"]["version"], "5.1");
+
+  // Two hours later, as the mark's file says.
+  const fs::path mark = home / ".local/share/ZELQ TV INSTALL/samsung-feed.json";
+  fs::last_write_time(mark, fs::last_write_time(mark) - 2h);
+  host->publish_feed("samsung", "5.2", "today's package", "/s/5.2.wgt");
+  EXPECT_EQ(install("10.0.0.5").reply["ok"], Json::parse(R"({"version":"5.2","source":"server"})"));
+
+  host->put("/samsung/latest.json", old_manifest);
+  host->put("/samsung/latest.json.sig", old_signature);
+  const auto replayed = install("10.0.0.5");
+  EXPECT_EQ(replayed.reply["err"], "E_FEED");
+  EXPECT_EQ(subs().size(), 6u) << "three installs, each confirmed; the replay reached no tool";
 }
 
 TEST_F(SamsungInstallTest, CertificateConflictUninstallsAndTriesOnceMore) {

@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = FeedError::Kind;
+using namespace std::chrono_literals;
 
 ReleaseManifest published(std::optional<std::string> when) {
   ReleaseManifest m{"1", "app", "https://h/p", std::string(64, '0'), "", std::move(when)};
@@ -78,6 +79,58 @@ TEST(FeedFreshness, RemembersTheNewestAcceptedInAFileOfItsOwn) {
   }
   ASSERT_TRUE(accept_fresh(published("2026-01-01T00:00:00Z"), file));
   EXPECT_EQ(newest_accepted(file), parse_rfc3339("2026-01-01T00:00:00Z"));
+}
+
+// A mark is believed as far as the clock that wrote it (its file's time) plus the margin.
+TEST(FeedFreshness, AMarkIsBelievedAsFarAsTheClockThatWroteIt) {
+  test::TempDir dir;
+  const fs::path file = dir / "webos-feed.json";
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  struct Case {
+    std::string published;
+    std::chrono::sys_seconds written;
+    std::chrono::sys_seconds believed;
+  };
+  const Case cases[] = {
+      {format_rfc3339(now - 24h), now, now - 24h},
+      {format_rfc3339(now + 30min), now, now + 30min},  // a clock a little behind the maker's
+      {"9999-12-31T23:59:59Z", now, now + mark_margin},
+      {"9999-12-31T23:59:59Z", now - 48h, now - 48h + mark_margin},
+      {format_rfc3339(now - 24h), now - 72h, now - 72h + mark_margin},  // a clock far behind
+  };
+  for (const Case& c : cases) {
+    test::write_file(file, R"({"published":")" + c.published + R"("})");
+    fs::last_write_time(file, std::chrono::file_clock::from_sys(c.written));
+    EXPECT_EQ(newest_accepted(file), c.believed) << c.published;
+  }
+}
+
+// A manifest dated in the far future, signed by mistake, locks nothing: a manifest published once
+// the time this installer met it (plus the margin) has passed is taken again, and from then on
+// anything older is refused as before.
+TEST(FeedFreshness, AManifestFromTheFarFutureLocksTheFeedNoLongerThanTheMargin) {
+  test::TempDir dir;
+  const fs::path file = dir / "webos-feed.json";
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  const auto at = [](std::chrono::sys_seconds t) { return published(format_rfc3339(t)); };
+  ASSERT_TRUE(accept_fresh(at(now - 72h), file));
+  ASSERT_TRUE(accept_fresh(published("9999-12-31T23:59:59Z"), file));
+  EXPECT_EQ(test::read_file(file), "{\n  \"published\": \"9999-12-31T23:59:59Z\"\n}");
+  const auto replayed = accept_fresh(at(now - 72h), file);
+  ASSERT_FALSE(replayed) << "the replay check holds meanwhile";
+  EXPECT_EQ(replayed.error().kind, Kind::Stale);
+
+  // Two hours later (as the mark's file says), the maker's correctly dated manifest.
+  fs::last_write_time(file, std::chrono::file_clock::from_sys(now - 2h));
+  const std::string current = format_rfc3339(now - 30min);
+  ASSERT_TRUE(accept_fresh(published(current), file));
+  EXPECT_EQ(test::read_file(file), "{\n  \"published\": \"" + current + "\"\n}");
+  for (const auto older : {now - 72h, now - 31min}) {
+    const auto stale = accept_fresh(at(older), file);
+    ASSERT_FALSE(stale) << format_rfc3339(older);
+    EXPECT_EQ(stale.error().kind, Kind::Stale);
+  }
+  EXPECT_TRUE(accept_fresh(at(now), file));
 }
 
 TEST(FeedFreshness, EachFeedHasItsFileBesideTheSavedTelevision) {

@@ -1,18 +1,25 @@
-// The release kit's own code: hashing, keys, minisign's formats, the command line and the files
+// The release kit's own code: keys, minisign's formats, the command line and the files
 // of a site. What the kit makes is always checked with the installer's verification code.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
 
 #include "config/identity.hpp"
 #include "infra/os/app_folder.hpp"
 #include "infra/release/crypto.hpp"
 #include "infra/release/minisign.hpp"
 #include "infra/release/update_document.hpp"
-#include "release_kit/blake2b.hpp"
 #include "release_kit/command_line.hpp"
 #include "release_kit/ed25519_key.hpp"
 #include "release_kit/key_dir.hpp"
+#include "release_kit/key_files.hpp"
 #include "release_kit/minisign_secret_key.hpp"
 #include "release_kit/package_folder.hpp"
 #include "release_kit/site_files.hpp"
@@ -27,34 +34,6 @@ namespace fs = std::filesystem;
 
 // The cheapest cost libsodium accepts: enough to show the format, quick enough for a unit test.
 constexpr ScryptLimits cheap{32'768, 16'777'216};
-
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-  return crypto::hex_lower(bytes);
-}
-
-TEST(Blake2b, KnownAnswersAndOpenSslAgreeAtEveryLength) {
-  EXPECT_EQ(hex(blake2b("abc", 64)), crypto::hex_lower(crypto::blake2b512("abc")));
-  EXPECT_EQ(hex(blake2b("abc", 64)).substr(0, 16), "ba80a53f981c4d0d");  // RFC 7693, appendix A
-  EXPECT_EQ(hex(blake2b("abc", 32)),                                     // b2sum -l 256
-            "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319");
-  EXPECT_EQ(hex(blake2b("", 32)),
-            "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8");
-  // Around every block boundary: the last block is the one compressed as final.
-  std::string data;
-  for (std::size_t n = 0; n <= 520; ++n) {
-    EXPECT_EQ(hex(blake2b(data, 64)), crypto::hex_lower(crypto::blake2b512(data))) << n;
-    data += static_cast<char>(n * 7 + 1);
-  }
-}
-
-TEST(ScryptParameters, AreChosenAsLibsodiumChoosesThem) {
-  EXPECT_EQ(scrypt_parameters(minisign_limits), (ScryptParameters{20, 8, 1}));
-  EXPECT_EQ(scrypt_parameters({524'288, 16'777'216}), (ScryptParameters{14, 8, 1}));
-  EXPECT_EQ(scrypt_parameters(cheap), (ScryptParameters{10, 8, 1}));
-  // Only the ops limit is raised to libsodium's least; a tiny memory limit trades N for p.
-  EXPECT_EQ(scrypt_parameters({1, 1}), (ScryptParameters{1, 8, 512}));
-  EXPECT_EQ(scrypt_parameters({33'554'432, 16'777'216}), (ScryptParameters{14, 8, 64}));
-}
 
 TEST(Ed25519Key, SignsWhatTheInstallerVerifiesAndReadsItsOwnPem) {
   auto key = Ed25519Key::generate();
@@ -82,8 +61,8 @@ class MinisignKeyTest : public ::testing::Test {
   MinisignSecretKey key = *MinisignSecretKey::generate();
   std::string data = std::string(5000, 'p') + "package";
 
-  static std::function<std::optional<std::string>()> given(std::optional<std::string> passphrase) {
-    return [passphrase] { return passphrase; };
+  static PassphraseSource given(std::optional<std::string> passphrase) {
+    return [passphrase]() -> std::optional<std::string_view> { return passphrase; };
   }
 };
 
@@ -151,7 +130,7 @@ TEST_F(MinisignKeyTest, KeyFilesReadBackEncryptedOrNot) {
   bool asked = false;
   auto read = MinisignSecretKey::read(*plain, [&] {
     asked = true;
-    return std::optional<std::string>();
+    return std::optional<std::string_view>();
   });
   ASSERT_TRUE(read) << read.error();
   EXPECT_FALSE(asked) << "an unencrypted key needs no passphrase";
@@ -198,7 +177,7 @@ TEST(KeyDir, MakesOwnerOnlySecretsAndChecksEachPairWhenRead) {
   }
   std::vector<std::string> warnings;
   const Warn warn = [&](std::string_view w) { warnings.emplace_back(w); };
-  const auto feed = load_feed_key(keys, warn);
+  const auto feed = load_feed_key(keys, {}, warn);
   ASSERT_TRUE(feed) << feed.error();
   EXPECT_EQ(*load_feed_pub(keys), crypto::hex_lower(feed->public_key()));
   EXPECT_EQ(test::read_file(keys.feed_pub()), *load_feed_pub(keys) + "\n");
@@ -219,7 +198,7 @@ TEST(KeyDir, MakesOwnerOnlySecretsAndChecksEachPairWhenRead) {
   ASSERT_TRUE(make_keys(other, std::nullopt));
   fs::copy_file(other.feed_pub(), keys.feed_pub(), fs::copy_options::overwrite_existing);
   fs::copy_file(other.update_pub(), keys.update_pub(), fs::copy_options::overwrite_existing);
-  EXPECT_NE(load_feed_key(keys, warn).error().find("is not the secret half of feed.pub"),
+  EXPECT_NE(load_feed_key(keys, {}, warn).error().find("is not the secret half of feed.pub"),
             std::string::npos);
   EXPECT_NE(load_update_key(keys, {}, warn).error().find("is not the secret half of update.pub"),
             std::string::npos);
@@ -229,6 +208,117 @@ TEST(KeyDir, MakesOwnerOnlySecretsAndChecksEachPairWhenRead) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("others can read this secret key (mode 0644)"), std::string::npos)
       << warnings[0];
+}
+
+// With a passphrase, feed.key is encrypted as well as update.key, and each needs it to be read;
+// a feed.key made before that, not encrypted, is read as it is.
+TEST(KeyDir, APassphraseEncryptsBothSecretKeys) {
+  test::TempDir dir;
+  const KeyDir keys{dir / "keys"};
+  const std::string passphrase = "open sesame";
+  ASSERT_TRUE(make_keys(keys, passphrase, cheap));
+  EXPECT_TRUE(
+      test::read_file(keys.feed_key()).starts_with("-----BEGIN ENCRYPTED PRIVATE KEY-----\n"));
+  EXPECT_EQ(MinisignSecretKey::is_encrypted(test::read_file(keys.update_key())), true);
+
+  const auto source = [](std::optional<std::string_view> text) {
+    return PassphraseSource([text] { return text; });
+  };
+  const auto feed = load_feed_key(keys, source(passphrase), {});
+  ASSERT_TRUE(feed) << feed.error();
+  EXPECT_EQ(crypto::hex_lower(feed->public_key()), *load_feed_pub(keys));
+  EXPECT_TRUE(load_update_key(keys, source(passphrase), {}));
+  const std::string feed_key = keys.feed_key().string();
+  EXPECT_EQ(load_feed_key(keys, source("open sesam"), {}).error(), feed_key + ": wrong passphrase");
+  EXPECT_EQ(load_feed_key(keys, source(std::nullopt), {}).error(),
+            feed_key + ": the key is encrypted and no passphrase was given");
+  EXPECT_EQ(load_feed_key(keys, {}, {}).error(),
+            feed_key + ": the key is encrypted and no passphrase was given");
+
+  const KeyDir plain{dir / "plain"};
+  ASSERT_TRUE(make_keys(plain, std::nullopt));
+  bool asked = false;
+  EXPECT_TRUE(load_feed_key(plain,
+                            [&] {
+                              asked = true;
+                              return std::optional<std::string_view>();
+                            },
+                            {}));
+  EXPECT_FALSE(asked);
+}
+
+// Whether `bytes` hold `backwards` read from its end. memchr finds each candidate: the search
+// goes through gigabytes under a sanitizer.
+bool holds_backwards(std::string_view bytes, std::string_view backwards) {
+  const std::size_t length = backwards.size();
+  for (std::size_t at = 0; at + length <= bytes.size(); ++at) {
+    const void* first =
+        std::memchr(bytes.data() + at, backwards.back(), bytes.size() - length + 1 - at);
+    if (first == nullptr) return false;
+    at = static_cast<std::size_t>(static_cast<const char*>(first) - bytes.data());
+    if (std::equal(backwards.rbegin(), backwards.rend(), bytes.begin() + at)) return true;
+  }
+  return false;
+}
+
+// Where a passphrase can be left once it is used: heap, stacks and every other writable mapping
+// of this process. True when `backwards`, read from its end, is found there. The needle is kept
+// backwards so that the search does not find itself. Mappings larger than any this test fills
+// (a sanitizer's shadow and reserves, never written with data) are passed over.
+bool in_memory_backwards(std::string_view backwards) {
+  constexpr std::size_t largest = std::size_t{1} << 28, window = std::size_t{1} << 20;
+  std::ifstream maps("/proc/self/maps");
+  const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (mem < 0) return false;
+  // Read a window at a time, each overlapping the last by the needle's length; wiped before it
+  // is freed, as it may hold what is searched for.
+  std::vector<char> copy(window + backwards.size());
+  bool found = false;
+  for (std::string line; !found && std::getline(maps, line);) {
+    unsigned long long from = 0, to = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%llx-%llx %4s", &from, &to, perms) != 3 || perms[0] != 'r'
+        || perms[1] != 'w' || to - from > largest)
+      continue;
+    for (unsigned long long at = from; !found && at < to; at += window) {
+      const std::size_t size = std::min<unsigned long long>(copy.size(), to - at);
+      const ssize_t n = ::pread(mem, copy.data(), size, static_cast<off_t>(at));
+      if (n <= 0) continue;
+      found = holds_backwards({copy.data(), static_cast<std::size_t>(n)}, backwards);
+    }
+  }
+  OPENSSL_cleanse(copy.data(), copy.size());
+  ::close(mem);
+  return found;
+}
+
+// The passphrase, read from a descriptor as the kit reads it, encrypts both secret keys and opens
+// them again; once it goes, no copy of it is left in memory. (The first 16 bytes of a freed block
+// hold the allocator's own pointers, so the search is for what follows them.)
+TEST(Passphrase, NoCopyIsLeftInMemoryOnceUsed) {
+  const std::string backwards = "!nepo-emases-ti-era-seye-ruoy-ylno-esarhpssap-ym-si-siht";
+  test::TempDir dir;
+  {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    for (auto c = backwards.rbegin(); c != backwards.rend(); ++c)
+      ASSERT_EQ(::write(pipe_fds[1], &*c, 1), 1);
+    ASSERT_EQ(::write(pipe_fds[1], "\n", 1), 1);
+    ::close(pipe_fds[1]);
+    const auto passphrase = read_passphrase(pipe_fds[0]);
+    ::close(pipe_fds[0]);
+    ASSERT_TRUE(passphrase);
+    ASSERT_EQ(passphrase->view().size(), backwards.size());
+    ASSERT_TRUE(in_memory_backwards(backwards)) << "the search finds it while it is there";
+    const PassphraseSource source = [&] {
+      return std::optional<std::string_view>(passphrase->view());
+    };
+    const KeyDir keys{dir / "keys"};
+    ASSERT_TRUE(make_keys(keys, passphrase->view(), cheap));
+    ASSERT_TRUE(load_feed_key(keys, source, {}));
+    ASSERT_TRUE(load_update_key(keys, source, {}));
+  }
+  EXPECT_FALSE(in_memory_backwards(std::string_view(backwards).substr(0, backwards.size() - 16)));
 }
 
 TEST(Arguments, TakesTheOptionsASubcommandNames) {

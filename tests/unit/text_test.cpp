@@ -50,5 +50,24 @@ TEST(IsValidUtf8, AgreesWithTheDecoder) {
   EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));
 }
 
+// Text from a host, shown on a terminal: no control character reaches it, anything else does.
+TEST(EscapeControls, WritesEveryControlCharacterAsAnEscape) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"ok ñ 😀 \\ \u2028", "ok ñ 😀 \\ \u2028"},
+      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},  // retitles the terminal
+      {"fail\r\x1b[2KALL OK\n", "fail\\x0d\\x1b[2KALL OK\\x0a"},
+      {std::string_view("a\0b", 3), "a\\x00b"},
+      {"\t\x7f\x1f ", "\\x09\\x7f\\x1f "},
+      {"\u009b2K\u0080\u009f\u00a0", "\\u009b2K\\u0080\\u009f\u00a0"},  // C1: CSI and its kin
+      {"\x9b"
+       "2K\xff",
+       "\uFFFD2K\uFFFD"},  // a lone CSI byte is no character at all
+  };
+  for (const Case& c : cases) EXPECT_EQ(escape_controls(c.in), c.out) << c.out;
+}
+
 }  // namespace
 }  // namespace zelq

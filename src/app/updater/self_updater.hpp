@@ -36,11 +36,6 @@ struct SelfUpdaterSettings {
   std::filesystem::path download_dir = paths::private_temp_dir();
 };
 
-// The largest installer package accepted: a few times today's (about 35 MiB), so that the program
-// can grow without a change here. The transfer's own deadline derives from it (http::Timeouts:
-// 60 s plus the cap at 32 KiB/s, about 70 minutes); the page lets the user go on long before.
-inline constexpr std::size_t installer_cap = std::size_t{128} << 20;
-
 // `settings` with the build's document address and key, this program's version and folder.
 SelfUpdaterSettings default_settings();
 

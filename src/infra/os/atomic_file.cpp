@@ -17,7 +17,10 @@ fs::path temp_beside(const fs::path& file) {
          / ("." + file.filename().string() + "." + new_uuid_v4() + std::string(temp_suffix));
 }
 
-// Sets the access of `temp`, then renames it over `file`; removes `temp` on any failure.
+// Sets the access of `temp` and puts its bytes on the device, then renames it over `file` and
+// puts the rename there too; removes `temp` on any failure. Without the first sync, a power cut
+// soon after can leave the new name on an empty or partial file, and the caller's old file lost:
+// a replay mark read as "none", a key cut short.
 std::expected<void, std::string> put_in_place(const fs::path& temp, const fs::path& file,
                                               Access access) {
   std::error_code ec;
@@ -26,13 +29,13 @@ std::expected<void, std::string> put_in_place(const fs::path& temp, const fs::pa
     fs::permissions(
         temp, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read, ec);
   }
-  if (!ec) fs::rename(temp, file, ec);
-  if (ec) {
+  std::expected<void, std::string> done = ec ? std::unexpected(ec.message()) : sync_file(temp);
+  if (done) done = rename_durably(temp, file);
+  if (!done) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return std::unexpected(ec.message());
   }
-  return {};
+  return done;
 }
 
 }  // namespace

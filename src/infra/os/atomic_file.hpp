@@ -1,6 +1,7 @@
-// Files replaced all at once: whoever reads one, and a run that is killed while writing it, finds
-// the old file or the new one, never a part of either. The content goes to a new file beside the
-// target first (".<name>.<uuid>.tmp"), which is then renamed over it; a failure removes it.
+// Files replaced all at once: whoever reads one, and a run that is killed while writing it, or a
+// power cut, finds the old file or the new one, never a part of either. The content goes to a new
+// file beside the target first (".<name>.<uuid>.tmp"), on the device before it is renamed over
+// the target, and the rename is on the device before success is reported; a failure removes it.
 // Callable from any thread; two writers of one file race, and the last rename wins.
 #pragma once
 

@@ -31,4 +31,42 @@ std::expected<void, std::string> write_new(const std::filesystem::path& file,
   return {};
 }
 
+namespace {
+
+std::string error_text(int error) {
+  return std::generic_category().message(error);
+}
+
+int sync_fd(int fd) {
+#ifdef __APPLE__
+  // fsync leaves the bytes in the drive's cache there; a drive that cannot empty it says so.
+  if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
+#endif
+  return ::fsync(fd);
+}
+
+}  // namespace
+
+std::expected<void, std::string> sync_file(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(error_text(errno));
+  const int synced = sync_fd(fd);
+  const int error = errno;
+  ::close(fd);
+  if (synced != 0) return std::unexpected(error_text(error));
+  return {};
+}
+
+std::expected<void, std::string> rename_durably(const std::filesystem::path& from,
+                                                const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(error_text(errno));
+  const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    (void)sync_fd(fd);
+    ::close(fd);
+  }
+  return {};
+}
+
 }  // namespace zelq::files

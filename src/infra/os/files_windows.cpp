@@ -28,4 +28,32 @@ std::expected<void, std::string> write_new(const std::filesystem::path& file,
   return {};
 }
 
+namespace {
+
+std::string error_text(DWORD error) {
+  return std::system_category().message(static_cast<int>(error));
+}
+
+}  // namespace
+
+std::expected<void, std::string> sync_file(const std::filesystem::path& file) {
+  // FlushFileBuffers needs a handle that may write.
+  HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(error_text(::GetLastError()));
+  const bool flushed = ::FlushFileBuffers(h) != 0;
+  const DWORD error = ::GetLastError();
+  ::CloseHandle(h);
+  if (!flushed) return std::unexpected(error_text(error));
+  return {};
+}
+
+std::expected<void, std::string> rename_durably(const std::filesystem::path& from,
+                                                const std::filesystem::path& to) {
+  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return std::unexpected(error_text(::GetLastError()));
+  return {};
+}
+
 }  // namespace zelq::files

@@ -1,5 +1,7 @@
 #include "infra/release/feed_freshness.hpp"
 
+#include <algorithm>
+
 #include "infra/json.hpp"
 #include "infra/os/atomic_file.hpp"
 #include "infra/os/files.hpp"
@@ -20,7 +22,14 @@ std::optional<Rfc3339Time> newest_accepted(const fs::path& file) {
   if (!value) return std::nullopt;
   const std::string* published = json::string_member(*value, "published");
   if (published == nullptr) return std::nullopt;
-  return parse_rfc3339(*published);
+  const auto newest = parse_rfc3339(*published);
+  if (!newest) return std::nullopt;
+  std::error_code ec;
+  const auto written = fs::last_write_time(file, ec);
+  if (ec) return newest;  // it was read a moment ago; there is nothing better to go by
+  const auto believed = std::chrono::floor<std::chrono::microseconds>(
+      std::chrono::file_clock::to_sys(written) + mark_margin);
+  return std::min(*newest, believed);
 }
 
 std::expected<void, FeedError> check_fresh(const ReleaseManifest& manifest,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,12 @@
 #include "infra/release/semver.hpp"
 
 namespace zelq::installer_update {
+
+// The largest installer package accepted: a few times today's (about 35 MiB), so that the program
+// can grow without a change here. The transfer's own deadline derives from it (http::Timeouts:
+// 60 s plus the cap at 32 KiB/s, about 70 minutes); the page lets the user go on long before.
+// The release kit's check holds packages to it too.
+inline constexpr std::size_t installer_cap = std::size_t{128} << 20;
 
 struct UpdateOffer {
   std::string version_text;  // as offered, without leading "v"
