@@ -113,10 +113,10 @@ site=$run/site
 head -c 30000 /dev/urandom >"$run/VADIZIVUZadado.wgt"
 quietly "$run/feed-webos.log" "$kit" feed --keys "$keys" --brand webos --package "$payload" \
   --url "https://$world_host/webos/zelq-tv-$feed_version.ipk" --version "$feed_version" \
-  --app-id com.zelq.iptvplayer --notes "release-shaped" --out "$site"
+  --app-id com.zelq.iptvplayer --notes "release-shaped" --out "$site" --passphrase-fd 3 3<"$passphrase"
 quietly "$run/feed-samsung.log" "$kit" feed --keys "$keys" --brand samsung \
   --package "$run/VADIZIVUZadado.wgt" --url "https://$world_host/samsung/zelq-tv-2.5.0.wgt" \
-  --version 2.5.0 --app-id zelqIPTVpl.VADIZIVUZadado --out "$site"
+  --version 2.5.0 --app-id zelqIPTVpl.VADIZIVUZadado --out "$site" --passphrase-fd 3 3<"$passphrase"
 packages=()
 if wants linux; then packages+=("$linux_next"); fi
 if wants windows; then packages+=("$windows_next"); fi
