@@ -15,6 +15,8 @@
 
 #include "app/updater/archive_install.hpp"
 #include "config/identity.hpp"
+#include "infra/os/files.hpp"
+#include "infra/release/crypto.hpp"
 #include "support/archive_maker.hpp"
 #if defined(__linux__)
 #include "support/syscall_hook.hpp"
@@ -40,12 +42,13 @@ class UpdateInstall : public ::testing::Test {
     test::write_file(app / "resources/old.txt", "old");
     test::write_file(app / mark_name, mark);
   }
-  // Installs `archive` as the updater does: from the downloaded file, over a folder that must be
-  // the program's own.
+  fs::path file = downloads / "package.tar.gz";
+  // Installs `archive` as the updater does: from the downloaded file, read through the handle its
+  // check read (which found these bytes), over a folder that must be the program's own.
   std::expected<void, std::string> install(const std::string& archive) const {
-    const fs::path file = downloads / "package.tar.gz";
     test::write_file(file, archive);
-    return install_archive(file, app, "zelq-tv-install", app_folder::check_listed);
+    VerifiedPackage package(files::open(file, "rb"), crypto::blake2b512(archive));
+    return install_archive(package, app, "zelq-tv-install", app_folder::check_listed);
   }
   std::vector<std::string> parent_entries() const {
     std::vector<std::string> names;
@@ -291,6 +294,45 @@ TEST_F(UpdateInstall, WithoutAnExchangeTwoRenamesInstallOrChangeNothing) {
         },
         ::testing::ExitedWithCode(0), "");
   }
+}
+
+// The package changes on disk after its check, in place, just before it is unpacked (when the
+// folder it goes into is made): another valid package, which would install. Only what was
+// verified may be installed, so nothing is, and nothing unpacked is left.
+TEST_F(UpdateInstall, APackageChangedAfterItsCheckIsNeverInstalled) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto verified = test::tar_gz({{"zelq-tv-install", "new program", ""},
+                                      {"resources/new.txt", "new", ""},
+                                      {mark_name, mark, ""}});
+  const auto changed = test::tar_gz({{"zelq-tv-install", "changed program", ""},
+                                     {"resources/new.txt", "changed", ""},
+                                     {mark_name, mark, ""}});
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> swapped = false;
+        const bool hooked =
+            test::hook_syscalls({SYS_mkdir, SYS_mkdirat}, [&](long nr, const auto& args) {
+              // mkdir(path, mode); mkdirat(dir, path, mode)
+              const std::string path =
+                  reinterpret_cast<const char*>(nr == SYS_mkdir ? args[0] : args[1]);
+              if (path.find("app.update-") != std::string::npos && !swapped.exchange(true))
+                test::write_file(file, changed);  // the same file, rewritten
+              return 0;
+            });
+        const auto installed = install(verified);
+        const std::string error = installed ? "" : installed.error();
+        const std::string program = test::read_file(app / "zelq-tv-install");
+        const auto entries = parent_entries();
+        const bool ok = hooked && swapped
+                        && error == "update package: " + std::string(changed_after_check)
+                        && program == "old program" && entries == std::vector<std::string>{"app"};
+        if (!ok)
+          std::fprintf(stderr, "failed: error \"%s\", program \"%s\", %zu entries where it is\n",
+                       error.c_str(), program.c_str(), entries.size());
+        std::fflush(stderr);
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 #endif
 
