@@ -56,6 +56,28 @@ class UpdateInstall : public ::testing::Test {
       names.push_back(e.path().filename().string());
     return names;
   }
+
+  // What an install did, for a death test's verdict: its error ("" when it installed), the program
+  // in the installed folder afterwards, and whether that folder is alone where it is.
+  struct Outcome {
+    std::string error;
+    std::string program;
+    bool alone;
+  };
+  Outcome outcome_of(const std::expected<void, std::string>& installed) const {
+    return {.error = installed ? "" : installed.error(),
+            .program =
+                fs::exists(app / "zelq-tv-install") ? test::read_file(app / "zelq-tv-install") : "",
+            .alone = parent_entries() == std::vector<std::string>{"app"}};
+  }
+  // Ends a death test's process: 0 when `ok`, else 1 after saying what the install did.
+  [[noreturn]] static void end_death_test(bool ok, const Outcome& o) {
+    if (!ok)
+      std::fprintf(stderr, "failed: error \"%s\", program \"%s\", %s where it is\n",
+                   o.error.c_str(), o.program.c_str(), o.alone ? "alone" : "not alone");
+    std::fflush(stderr);
+    std::_Exit(ok ? 0 : 1);
+  }
 };
 
 TEST_F(UpdateInstall, SwapsTheNewFolderInAndLeavesNothingBehind) {
@@ -278,19 +300,10 @@ TEST_F(UpdateInstall, WithoutAnExchangeTwoRenamesInstallOrChangeNothing) {
                 if (c.second_rename_fails && app == to && !refused.exchange(true)) return EACCES;
                 return 0;
               });
-          const auto installed = install(archive);
-          const std::string error = installed ? "" : installed.error();
-          const std::string program =
-              fs::exists(app / "zelq-tv-install") ? test::read_file(app / "zelq-tv-install") : "";
-          const auto entries = parent_entries();
-          const bool ok = hooked && exchanges > 0 && refused == c.second_rename_fails
-                          && error == c.error && program == c.program
-                          && entries == std::vector<std::string>{"app"};
-          if (!ok)
-            std::fprintf(stderr, "failed: error \"%s\", program \"%s\", %zu entries where it is\n",
-                         error.c_str(), program.c_str(), entries.size());
-          std::fflush(stderr);
-          std::_Exit(ok ? 0 : 1);
+          const Outcome o = outcome_of(install(archive));
+          end_death_test(hooked && exchanges > 0 && refused == c.second_rename_fails
+                             && o.error == c.error && o.program == c.program && o.alone,
+                         o);
         },
         ::testing::ExitedWithCode(0), "");
   }
@@ -319,18 +332,11 @@ TEST_F(UpdateInstall, APackageChangedAfterItsCheckIsNeverInstalled) {
                 test::write_file(file, changed);  // the same file, rewritten
               return 0;
             });
-        const auto installed = install(verified);
-        const std::string error = installed ? "" : installed.error();
-        const std::string program = test::read_file(app / "zelq-tv-install");
-        const auto entries = parent_entries();
-        const bool ok = hooked && swapped
-                        && error == "update package: " + std::string(changed_after_check)
-                        && program == "old program" && entries == std::vector<std::string>{"app"};
-        if (!ok)
-          std::fprintf(stderr, "failed: error \"%s\", program \"%s\", %zu entries where it is\n",
-                       error.c_str(), program.c_str(), entries.size());
-        std::fflush(stderr);
-        std::_Exit(ok ? 0 : 1);
+        const Outcome o = outcome_of(install(verified));
+        end_death_test(hooked && swapped
+                           && o.error == "update package: " + std::string(changed_after_check)
+                           && o.program == "old program" && o.alone,
+                       o);
       },
       ::testing::ExitedWithCode(0), "");
 }
