@@ -15,7 +15,10 @@ function(zelq_add_test_suite name)
   if(arg_USES)
     add_dependencies(${name} ${arg_USES})
   endif()
-  set(_properties LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT})
+  # The program prefers the session's runtime folder to the temporary folder the tests give it;
+  # tests that want one set it themselves.
+  set(_properties LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
+                  ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=unset:")
   if(arg_RESOURCE_LOCK)
     list(APPEND _properties RESOURCE_LOCK ${arg_RESOURCE_LOCK})
   endif()

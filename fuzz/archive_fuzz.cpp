@@ -43,8 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* file = std::fopen(package.c_str(), "w");
   std::fwrite(data, 1, size, file);
   std::fclose(file);
-  (void)zelq::app::updater::install_archive(package, inside / "app", "zelq-tv-install",
-                                            zelq::app_folder::check_listed);
+  {
+    // Its check found exactly these bytes.
+    zelq::app::updater::VerifiedPackage verified(
+        zelq::files::open(package, "rb"),
+        zelq::crypto::blake2b512({reinterpret_cast<const char*>(data), size}));
+    (void)zelq::app::updater::install_archive(verified, inside / "app", "zelq-tv-install",
+                                              zelq::app_folder::check_listed);
+  }
   fs::remove(package);
   // Only the application folder may be there, and nothing in it may lead out.
   for (const fs::path& level : {sandbox().parent_path().parent_path(), sandbox().parent_path()})

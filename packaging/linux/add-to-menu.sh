@@ -6,7 +6,9 @@
 set -eu
 
 name=@ZELQ_PACKAGE_NAME@
-here=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
+# The folder as it is on disk, through no link: the entry names, and the check below judges,
+# the folders themselves.
+here=$(CDPATH='' cd -P -- "$(dirname -- "$0")" && pwd -P)
 case ${XDG_DATA_HOME:-} in
   /*) data_home=$XDG_DATA_HOME ;;
   *) data_home=$HOME/.local/share ;;  # unset, empty or relative: the default
@@ -39,6 +41,23 @@ if [ "$(printf '%s.' "$here" | LC_ALL=C tr -d '[:cntrl:]%')" != "$here." ] \
 fi
 [ -x "$here/$name" ] || fail "No está el programa / The program is missing: $here/$name"
 
+# The menu starts whatever is at this path. Whoever else may write this folder or one that holds
+# it could put a program of theirs there, at once or once this folder is moved or gone (below
+# /tmp, say: its sticky bit guards the entries others made, not a name that is free). So each
+# folder up to / must belong to this user or to root, and be writable by its owner alone.
+uid=$(id -u)
+dir=$here
+while :; do
+  owner=$(stat -c %u -- "$dir") && mode=$(stat -c %a -- "$dir") || fail "stat: $dir"
+  if { [ "$owner" != "$uid" ] && [ "$owner" != 0 ]; } || [ $((0$mode & 022)) -ne 0 ]; then
+    fail "Otros usuarios pueden cambiar esta carpeta o una de las que la contienen; mueve la" \
+      "carpeta del programa a tu carpeta personal. / Other users can change this folder or one" \
+      "that holds it; move the program's folder into your home folder: $dir"
+  fi
+  [ "$dir" = / ] && break
+  dir=$(dirname -- "$dir")
+done
+
 # A string value: backslashes doubled.
 string_value() {
   printf '%s' "$1" | sed 's/\\/\\\\/g'
@@ -49,7 +68,8 @@ exec_argument() {
 }
 
 mkdir -p -- "$applications"
-partial=$entry.partial.$$
+# A new file of an unguessable name, never one that is there already (or a link planted there).
+partial=$(mktemp -- "$applications/.$name.desktop.XXXXXXXX") || fail "mktemp: $applications"
 trap 'rm -f -- "$partial"' EXIT
 {
   grep -v -e '^Exec=' -e '^TryExec=' -e '^Icon=' -e '^Path=' "$here/$name.desktop"
@@ -58,5 +78,7 @@ trap 'rm -f -- "$partial"' EXIT
   printf 'Icon=%s\n' "$(string_value "$here/$name.png")"
   printf 'Path=%s\n' "$(string_value "$here")"
 } >"$partial"
+# mktemp makes it for its owner alone; the entry gets the mode the user's files usually have.
+chmod "$(printf '%o' $((0666 & ~0$(umask))))" -- "$partial"
 mv -f -- "$partial" "$entry"
 echo "Añadido al menú / Added to the menu: $entry"

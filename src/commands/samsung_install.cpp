@@ -6,7 +6,6 @@
 #include "domain/text.hpp"
 #include "domain/tv_apps.hpp"
 #include "infra/os/paths.hpp"
-#include "infra/os/uuid.hpp"
 #include "infra/release/payload.hpp"
 #include "infra/release/stage_package.hpp"
 #include "infra/samsung/install.hpp"
@@ -42,8 +41,7 @@ boost::asio::awaitable<Reply> samsung_install(Services services, std::string ip)
   app.emit(install_progress_event, downloading_stage);
 
   // The downloaded package waits in a folder of our own until the tool has read it.
-  const PackagePlace place{paths::private_temp_dir() / ("zelq-sam-" + new_uuid_v4()),
-                           std::string(samsung_package_name)};
+  const PackagePlace place{.prefix = "zelq-sam-", .file_name = std::string(samsung_package_name)};
   const http::Client client = services.http_client();
   ShippedPackage in_place = [&] { return shipped_package(*shipped); };
   http::ProgressListener download = services.download_events();

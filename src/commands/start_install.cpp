@@ -3,7 +3,6 @@
 #include "domain/install_stage.hpp"
 #include "domain/text.hpp"
 #include "infra/lg/install_pipeline.hpp"
-#include "infra/os/uuid.hpp"
 #include "infra/release/payload.hpp"
 #include "infra/release/stage_package.hpp"
 #include "infra/saved_tv_file.hpp"
@@ -38,7 +37,7 @@ boost::asio::awaitable<Reply> start_install(Services services, std::string ip,
 
   // Removed however the command ends; locked meanwhile, so that another instance's start does
   // not take it for a leftover.
-  const PackagePlace place{paths::private_temp_dir() / ("zelq-" + new_uuid_v4() + ".ipk")};
+  const PackagePlace place{.prefix = "zelq-", .suffix = ".ipk"};
   const http::Client client = services.http_client();
   ShippedPackage shipped = [&] { return shipped_package(app, place); };
   http::ProgressListener download = services.download_events();

@@ -8,7 +8,8 @@
 set -euo pipefail
 build=$1 name=$2
 
-work=$(mktemp -d)
+# Not below /tmp: the script refuses a folder whose parents others may write.
+work=$(mktemp -d "$build/desktop-entry.XXXXXX")
 cleanup() {
   # The program the menu started, by the id it was found under.
   if [ -f "$work/app.pid" ]; then kill -KILL "$(cat "$work/app.pid")" 2>/dev/null || true; fi
@@ -47,10 +48,55 @@ fi
 folder="$work/Mis programas/zelq \$HOME \"tv\" 'x' \`y\` a\\b ñ"
 mv "$refused" "$folder"
 
+# A folder that someone else may change, or one of whose parents they may, is refused: the entry
+# would start whatever they put there. The physical path counts, not a link's.
+mkdir -p "$work/sticky" "$work/group" "$work/theirs" "$work/links"
+chmod 1777 "$work/sticky"
+chmod 0775 "$work/group"
+if [ "$(id -u)" = 0 ]; then chown 65534 "$work/theirs"; fi
+ln -s "$work/sticky/zelq" "$work/links/zelq"
+for at in "$work/sticky/zelq" "$work/group/zelq" "$work/theirs/zelq" "$work/links/zelq" \
+  "$work/open/zelq"; do
+  moved=$at
+  [ "$at" = "$work/links/zelq" ] && moved="$work/sticky/zelq"
+  if [ "$at" = "$work/theirs/zelq" ] && [ "$(id -u)" != 0 ]; then continue; fi
+  mkdir -p "$(dirname "$moved")"
+  mv "$folder" "$moved"
+  [ "$at" = "$work/open/zelq" ] && chmod 0777 "$moved"
+  if (cd "$at" && sh add-to-menu.sh >"$work/refusal" 2>&1); then
+    fail "a folder others may change was accepted: $at"
+  fi
+  grep -q "Other users can change this folder" "$work/refusal" || fail "refused otherwise: $(cat "$work/refusal")"
+  [ ! -e "$entry" ] || fail "an entry was written for $at"
+  chmod 0755 "$moved"
+  mv "$moved" "$folder"
+done
+
+# The entry is written under a name nobody can guess, never through something planted: a link
+# at the name the script once used ("<entry>.partial.<its pid>") leads nowhere.
+echo "precious" >"$work/victim"
+mkdir -p "$applications"
+mkfifo "$work/go"
+(cd "$folder" && exec sh -c 'read -r _ <"$0"; exec sh add-to-menu.sh >/dev/null' "$work/go") &
+pid=$!
+ln -s "$work/victim" "$entry.partial.$pid"
+echo go >"$work/go"
+wait "$pid" || fail "the entry was not written"
+[ "$(cat "$work/victim")" = precious ] || fail "written through a planted link"
+[ -f "$entry" ] && [ ! -L "$entry" ] || fail "the entry is not a file of its own"
+[ "$(readlink "$entry.partial.$pid")" = "$work/victim" ] || fail "the planted link was touched"
+[ "$(ls -A "$applications")" = "$(printf '%s\n%s' "$name.desktop" "$name.desktop.partial.$pid")" ] ||
+  fail "left in the applications folder: $(ls -A "$applications")"
+rm -f "$entry" "$entry.partial.$pid"
+
 # Valid as shipped, and as written for this folder: desktop-file-validate prints every error and
-# every warning, so its output must be empty.
+# every warning, so its output must be empty. The script is run through a link to a folder that
+# holds it, as a user's ~/Apps may be: the entry names the folder itself.
+ln -s "$work/Mis programas" "$work/Apps"
 for file in "$folder/$name.desktop" "$entry"; do
-  if [ "$file" = "$entry" ]; then (cd "$folder" && sh add-to-menu.sh >/dev/null); fi
+  if [ "$file" = "$entry" ]; then
+    (cd "$work/Apps/$(basename "$folder")" && sh add-to-menu.sh >/dev/null)
+  fi
   [ -f "$file" ] || fail "no entry at $file"
   report=$(desktop-file-validate "$file" 2>&1) || fail "invalid $file: $report"
   [ -z "$report" ] || fail "desktop-file-validate on $file: $report"

@@ -2,6 +2,8 @@
 // resource folder of the test's own, and a real nginx release host at the build's address.
 #include <csignal>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,60 @@ TEST_F(SamsungInstallTest, AWorkFolderOthersMayEnterIsNoWorkspace) {
   EXPECT_EQ(subs(), std::vector<std::string>{}) << "no tool started";
   EXPECT_TRUE(fs::is_empty(work())) << "nothing put where others may reach it";
   EXPECT_EQ(fs::status(work()).permissions(), fs::perms(0777)) << "not ours to change";
+  fs::remove(work());
+}
+
+// User ids are public: another user may create this user's folder in the shared temporary folder
+// first, and from a sticky folder its owner cannot remove it. That blocks nothing: the work folder
+// goes into the user's own cache folder instead, and what a killed install left there is the next
+// start's to remove. The other user's folder is neither used nor changed.
+TEST_F(SamsungInstallTest, AnotherUsersFolderAtTheNameBlocksNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root to make";
+  fs::create_directory(work());
+  fs::permissions(work(), fs::perms::owner_all);
+  ASSERT_EQ(::chown(work().c_str(), 65534, 65534), 0);
+  const fs::path fallback = home / ".cache" / "zelq-tv-install";
+  const auto fallback_entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(fallback)) names.push_back(e.path().string());
+    return names;
+  };
+
+  serve(std::string(10'000, 'k') + " server wgt");
+  const auto out = install("10.0.0.5");
+  EXPECT_EQ(out.reply, Json::parse(R"({"id":1,"ok":{"version":"5.1","source":"server"}})"));
+  const auto c = calls();
+  ASSERT_FALSE(c.empty()) << "no tool started";
+  const std::string wgt = c[0]["argv"][1];
+  EXPECT_TRUE(std::regex_match(
+      wgt, std::regex(fallback.string() + "/zelq-sam-[0-9a-f-]{36}/VADIZIVUZadado\\.wgt")))
+      << wgt;
+  EXPECT_EQ(c[0]["packageDirMode"], "700");
+  EXPECT_EQ(fs::status(fallback).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fallback_entries(), std::vector<std::string>{}) << "nothing left";
+
+  // Killed while the tool runs: the work folder stays in the fallback until the next start.
+  scenario(R"({"install":[{"lines":[{"err":"Installing on TV"}],"runMs":600000}]})");
+  test::BackgroundChild headless(ZELQ_HEADLESS_EXE, {"--resources", resources.string()},
+                                 environment(), dir / "headless.out");
+  headless.write_input(R"({"id":1,"cmd":"samsung_install","args":{"ip":"10.0.0.5"}})"
+                       "\n");
+  ASSERT_TRUE(test::eventually([&] { return subs().size() == 3; }, 60s))
+      << test::read_file(dir / "headless.out");
+  headless.signal(SIGKILL);
+  ASSERT_TRUE(headless.wait(30s));
+  EXPECT_TRUE(test::eventually(
+      [&] { return test::processes_left_behind(dir.path().string()).empty(); }, 30s));
+  ASSERT_EQ(fallback_entries().size(), 1u) << "the kill left the work folder";
+  const auto next =
+      test::run_child(ZELQ_HEADLESS_EXE, {"--resources", resources.string()}, "", environment());
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(fallback_entries(), std::vector<std::string>{}) << "the next start removed it";
+
+  struct stat st {};
+  ASSERT_EQ(::lstat(work().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u) << "the other user's folder is theirs still";
+  EXPECT_TRUE(fs::is_empty(work()));
   fs::remove(work());
 }
 

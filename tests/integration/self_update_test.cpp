@@ -8,7 +8,9 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
@@ -202,6 +204,36 @@ TEST_F(SelfUpdateTest, InstallsTheNewVersionAndRelaunchesIt) {
   const test::EnvGuard report_to("ZELQ_TEST_APP_REPORT", (dir / "relaunched").string());
   ASSERT_TRUE(relaunch(u.settings()));
   EXPECT_EQ(test::wait_for_line(dir / "relaunched", 30s), "0.3.1\n");
+}
+
+// The download waits in this user's own temporary folder, which another user can name first in
+// the shared temporary folder (user ids are public): the update then waits in the user's cache
+// folder instead, and installs. The other user's folder is neither used nor changed.
+TEST_F(SelfUpdateTest, AnotherUsersFolderAtTheTemporaryNameBlocksNoUpdate) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root to make";
+  const test::EnvGuard home("HOME", (dir / "home").string()), tmp("TMPDIR", (dir / "tmp").string()),
+      runtime("XDG_RUNTIME_DIR", std::nullopt);
+  const fs::path taken = dir / "tmp" / paths::private_temp_name();
+  fs::create_directories(taken);
+  fs::permissions(taken, fs::perms::owner_all);
+  ASSERT_EQ(::chown(taken.c_str(), 65534, 65534), 0);
+  const std::string bytes = package();
+  host.put("/pkg/p.tar.gz", bytes);
+  publish("0.3.1", "/pkg/p.tar.gz", sign(bytes));
+  SelfUpdaterSettings s = settings();
+  s.download_dir = std::nullopt;  // the program's own choice
+  SelfUpdater u(s, client);
+
+  const auto installed_ok = run(u.download_and_install([](const json::Json&) {}));
+  ASSERT_TRUE(installed_ok) << installed_ok.error();
+  EXPECT_EQ(running_version(), "0.3.1\n");
+  const fs::path fallback = dir / "home" / ".cache" / "zelq-tv-install";
+  EXPECT_TRUE(fs::is_directory(fallback)) << "where the download waited";
+  EXPECT_EQ(entries_of(fallback), std::vector<std::string>{}) << "the download is gone";
+  struct stat st {};
+  ASSERT_EQ(::lstat(taken.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_TRUE(fs::is_empty(taken));
 }
 
 TEST_F(SelfUpdateTest, NothingNewerIsNoUpdateAndIsNeverInstalled) {
@@ -508,7 +540,8 @@ TEST_F(SelfUpdateTest, OneByteTlsRecordsMakeABoundedNumberOfProgressPosts) {
 // leaves the program's folder missing and the old one set aside: the next start puts it back,
 // and once the program's folder is in place a folder set aside is swept.
 TEST_F(SelfUpdateTest, TheNextStartPutsBackOrSweepsTheFolderSetAside) {
-  const fs::path aside = installed.parent_path() / app_folder::aside_name("zelq-tv-install");
+  const fs::path aside =
+      installed.parent_path() / app_folder::aside_name("zelq-tv-install").value();
   fs::rename(installed, aside);
   next_start(aside);  // the old version, started from where it was set aside
   EXPECT_FALSE(fs::exists(aside));

@@ -13,7 +13,7 @@ namespace zelq::test {
 
 TempDir::TempDir() {
   // A fresh random name, created exclusively.
-  m_path = std::filesystem::temp_directory_path() / ("zelq-test-" + new_uuid_v4());
+  m_path = std::filesystem::temp_directory_path() / ("zelq-test-" + uuid_v4().value());
   if (!std::filesystem::create_directory(m_path)) throw std::runtime_error("no temporary folder");
 }
 

@@ -127,7 +127,7 @@ TEST(AppFolderMark, ABundleIsTheProgramsWhenItsIdentifierIs) {
 }
 
 TEST(AsideFolder, ItsNameLeadsBackToTheOriginal) {
-  const std::string aside = aside_name("zelq-tv-install");
+  const std::string aside = aside_name("zelq-tv-install").value();
   EXPECT_EQ(original_name(aside), "zelq-tv-install");
   EXPECT_EQ(original_name("a.b.old-" + aside.substr(aside.size() - 36)), "a.b");
   const std::string uuid = aside.substr(aside.size() - 36);
@@ -143,9 +143,9 @@ TEST(AsideFolder, ItsNameLeadsBackToTheOriginal) {
 TEST(AsideFolder, IsPutBackOnlyWhenTheProgramsFolderIsMissing) {
   test::TempDir dir;
   const fs::path app = dir / "zelq-tv-install";
-  const fs::path aside = dir / aside_name("zelq-tv-install");
+  const fs::path aside = dir / aside_name("zelq-tv-install").value();
   test::write_file(aside / "zelq-tv-install", "old");
-  test::write_file(dir / aside_name("zelq-tv-install-other") / "x", "other program");
+  test::write_file(dir / aside_name("zelq-tv-install-other").value() / "x", "other program");
 
   // Something in place: nothing moves.
   test::write_file(app, "a file in the way");

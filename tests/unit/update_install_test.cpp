@@ -15,6 +15,8 @@
 
 #include "app/updater/archive_install.hpp"
 #include "config/identity.hpp"
+#include "infra/os/files.hpp"
+#include "infra/release/crypto.hpp"
 #include "support/archive_maker.hpp"
 #if defined(__linux__)
 #include "support/syscall_hook.hpp"
@@ -40,18 +42,41 @@ class UpdateInstall : public ::testing::Test {
     test::write_file(app / "resources/old.txt", "old");
     test::write_file(app / mark_name, mark);
   }
-  // Installs `archive` as the updater does: from the downloaded file, over a folder that must be
-  // the program's own.
+  fs::path file = downloads / "package.tar.gz";
+  // Installs `archive` as the updater does: from the downloaded file, read through the handle its
+  // check read (which found these bytes), over a folder that must be the program's own.
   std::expected<void, std::string> install(const std::string& archive) const {
-    const fs::path file = downloads / "package.tar.gz";
     test::write_file(file, archive);
-    return install_archive(file, app, "zelq-tv-install", app_folder::check_listed);
+    VerifiedPackage package(files::open(file, "rb"), crypto::blake2b512(archive));
+    return install_archive(package, app, "zelq-tv-install", app_folder::check_listed);
   }
   std::vector<std::string> parent_entries() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path()))
       names.push_back(e.path().filename().string());
     return names;
+  }
+
+  // What an install did, for a death test's verdict: its error ("" when it installed), the program
+  // in the installed folder afterwards, and whether that folder is alone where it is.
+  struct Outcome {
+    std::string error;
+    std::string program;
+    bool alone;
+  };
+  Outcome outcome_of(const std::expected<void, std::string>& installed) const {
+    return {.error = installed ? "" : installed.error(),
+            .program =
+                fs::exists(app / "zelq-tv-install") ? test::read_file(app / "zelq-tv-install") : "",
+            .alone = parent_entries() == std::vector<std::string>{"app"}};
+  }
+  // Ends a death test's process: 0 when `ok`, else 1 after saying what the install did.
+  [[noreturn]] static void end_death_test(bool ok, const Outcome& o) {
+    if (!ok)
+      std::fprintf(stderr, "failed: error \"%s\", program \"%s\", %s where it is\n",
+                   o.error.c_str(), o.program.c_str(), o.alone ? "alone" : "not alone");
+    std::fflush(stderr);
+    std::_Exit(ok ? 0 : 1);
   }
 };
 
@@ -275,22 +300,45 @@ TEST_F(UpdateInstall, WithoutAnExchangeTwoRenamesInstallOrChangeNothing) {
                 if (c.second_rename_fails && app == to && !refused.exchange(true)) return EACCES;
                 return 0;
               });
-          const auto installed = install(archive);
-          const std::string error = installed ? "" : installed.error();
-          const std::string program =
-              fs::exists(app / "zelq-tv-install") ? test::read_file(app / "zelq-tv-install") : "";
-          const auto entries = parent_entries();
-          const bool ok = hooked && exchanges > 0 && refused == c.second_rename_fails
-                          && error == c.error && program == c.program
-                          && entries == std::vector<std::string>{"app"};
-          if (!ok)
-            std::fprintf(stderr, "failed: error \"%s\", program \"%s\", %zu entries where it is\n",
-                         error.c_str(), program.c_str(), entries.size());
-          std::fflush(stderr);
-          std::_Exit(ok ? 0 : 1);
+          const Outcome o = outcome_of(install(archive));
+          end_death_test(hooked && exchanges > 0 && refused == c.second_rename_fails
+                             && o.error == c.error && o.program == c.program && o.alone,
+                         o);
         },
         ::testing::ExitedWithCode(0), "");
   }
+}
+
+// The package changes on disk after its check, in place, just before it is unpacked (when the
+// folder it goes into is made): another valid package, which would install. Only what was
+// verified may be installed, so nothing is, and nothing unpacked is left.
+TEST_F(UpdateInstall, APackageChangedAfterItsCheckIsNeverInstalled) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto verified = test::tar_gz({{"zelq-tv-install", "new program", ""},
+                                      {"resources/new.txt", "new", ""},
+                                      {mark_name, mark, ""}});
+  const auto changed = test::tar_gz({{"zelq-tv-install", "changed program", ""},
+                                     {"resources/new.txt", "changed", ""},
+                                     {mark_name, mark, ""}});
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> swapped = false;
+        const bool hooked =
+            test::hook_syscalls({SYS_mkdir, SYS_mkdirat}, [&](long nr, const auto& args) {
+              // mkdir(path, mode); mkdirat(dir, path, mode)
+              const std::string path =
+                  reinterpret_cast<const char*>(nr == SYS_mkdir ? args[0] : args[1]);
+              if (path.find("app.update-") != std::string::npos && !swapped.exchange(true))
+                test::write_file(file, changed);  // the same file, rewritten
+              return 0;
+            });
+        const Outcome o = outcome_of(install(verified));
+        end_death_test(hooked && swapped
+                           && o.error == "update package: " + std::string(changed_after_check)
+                           && o.program == "old program" && o.alone,
+                       o);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 #endif
 

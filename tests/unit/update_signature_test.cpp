@@ -1,6 +1,7 @@
 // The self-updater's minisign check, against keys and signatures made by the real minisign CLI.
 #include <gtest/gtest.h>
 
+#include "infra/os/files.hpp"
 #include "infra/release/minisign.hpp"
 #include "support/child.hpp"
 #include "support/minisign_key.hpp"
@@ -29,27 +30,30 @@ TEST_F(UpdateSignature, PrehashedAndLegacySignaturesVerify) {
   EXPECT_TRUE(minisign_verify(data, sign(k, true), k.pub()));
 }
 
-// A downloaded package is checked from its file, read in pieces larger and smaller than the
-// reader's, with the same verdicts as in memory.
+// A downloaded package is checked from its open file, read in pieces larger and smaller than the
+// reader's, with the same verdicts as in memory; the check gives the BLAKE2b-512 of what it read.
 TEST_F(UpdateSignature, AFileVerifiesAsItsBytesDo) {
   const std::string big = std::string(3 << 20, 'p') + "tail";
+  const auto verify = [&](const fs::path& file, const std::string& signature) {
+    const files::FilePtr in = files::open(file, "rb");
+    return minisign_verify_file(in.get(), signature, k.pub());
+  };
   for (const std::string& bytes : {data, big}) {
     const fs::path file = dir / "package";
     test::write_file(file, bytes);
     for (const bool legacy : {false, true}) {
       const std::string signature = k.sign(bytes, "zelq 0.3.1", legacy);
-      const auto verified = minisign_verify_file(file, signature, k.pub());
+      const auto verified = verify(file, signature);
       ASSERT_TRUE(verified) << verified.error();
-      EXPECT_EQ(*verified, "zelq 0.3.1");
+      EXPECT_EQ(verified->trusted_comment, "zelq 0.3.1");
+      EXPECT_EQ(verified->digest, crypto::blake2b512(bytes));
       std::string flipped = bytes;
       flipped[bytes.size() - 1] ^= 1;
       test::write_file(file, flipped);
-      EXPECT_EQ(minisign_verify_file(file, signature, k.pub()).error(),
-                "signature verification failed");
+      EXPECT_EQ(verify(file, signature).error(), "signature verification failed");
       test::write_file(file, bytes);
     }
   }
-  EXPECT_FALSE(minisign_verify_file(dir / "missing", k.sign(data, "zelq 0.3.1", false), k.pub()));
 }
 
 TEST_F(UpdateSignature, EveryAlterationFails) {

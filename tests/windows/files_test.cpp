@@ -132,7 +132,7 @@ TEST(WindowsPrivateDir, AnExistingFolderIsMadePrivateOrRefusedAsAsked) {
 TEST(WindowsOwnedPath, HeldPathsSurviveASweepAndGoWithTheirOwner) {
   test::TempDir tmp;
   for (const auto kind : {OwnedPath::Kind::File, OwnedPath::Kind::Folder}) {
-    const fs::path path = tmp / new_uuid_v4();
+    const fs::path path = tmp / uuid_v4().value();
     {
       auto owned = OwnedPath::create(path, kind);
       ASSERT_TRUE(owned) << owned.error();
@@ -166,8 +166,8 @@ TEST(WindowsOwnedPath, StartSweepsLeftoversByTheirNamesOnly) {
   const auto sessions = paths::sessions_dir();
   ASSERT_TRUE(sessions);
   const std::vector<fs::path> leftovers = {
-      *sessions / new_uuid_v4(),
-      home / "Temp" / ("zelq-update-" + new_uuid_v4()) / "zelq-tv-install-setup.exe"};
+      *sessions / uuid_v4().value(),
+      home / "Temp" / ("zelq-update-" + uuid_v4().value()) / "zelq-tv-install-setup.exe"};
   const std::vector<fs::path> unrelated = {*sessions / "notes",
                                            home / "Temp" / "zelq-update-x" / "setup.exe",
                                            home / "Temp" / "setup.exe"};
@@ -221,7 +221,7 @@ TEST(WindowsOwnedPath, RemovalNeverFollowsAJunction) {
   enum class By { Owner, Sweep };
   for (const By by : {By::Owner, By::Sweep}) {
     SCOPED_TRACE(by == By::Owner ? "by its owner" : "by the sweep");
-    const fs::path path = tmp / new_uuid_v4();
+    const fs::path path = tmp / uuid_v4().value();
     std::optional<OwnedPath> owned;
     if (by == By::Owner) {
       auto created = OwnedPath::create(path, OwnedPath::Kind::Folder);

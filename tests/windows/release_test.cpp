@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/updater/self_updater.hpp"
+#include "app/updater/setup_program_windows.hpp"
 #include "config/build_settings.hpp"
 #include "infra/json.hpp"
 #include "infra/os/paths.hpp"
@@ -200,6 +201,32 @@ TEST_F(WindowsRelease, RelaunchLeavesTheStartToTheSetupProgram) {
   ASSERT_TRUE(app::updater::relaunch(settings));
   std::this_thread::sleep_for(1s);
   EXPECT_FALSE(fs::exists(mark)) << "nothing was started";
+}
+
+// The setup program is written into its folder, then held open without write or delete sharing
+// until it has started, and read back through that hold: one that is not the verified bytes by
+// then (changed on disk in that moment) never starts. Here the verified bytes are another build,
+// one byte apart, and the file holds a program that would run.
+TEST_F(WindowsRelease, ASetupProgramChangedBeforeItIsHeldNeverStarts) {
+  const fs::path mark = home / "installer-ran";
+  test::EnvGuard marker("ZELQ_FAKE_INSTALLER_MARK", mark.string());
+  const std::string program = test::read_file(ZELQ_FAKE_INSTALLER_EXE);
+  std::string verified = program;
+  verified[verified.size() / 2] ^= 1;
+  const fs::path installer = home / "setup" / "zelq-tv-install-setup.exe";
+  test::write_file(installer, program);
+
+  const auto changed = app::updater::start_held_setup_program(installer, verified);
+  ASSERT_FALSE(changed);
+  EXPECT_EQ(changed.error(), "the installer was changed before it could start");
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(fs::exists(mark)) << "it ran";
+
+  // The same file, when it is what was verified, starts: the comparison alone stopped it.
+  const auto same = app::updater::start_held_setup_program(installer, program);
+  ASSERT_TRUE(same) << same.error();
+  EXPECT_TRUE(test::eventually(
+      [&] { return fs::exists(mark) && test::read_file(mark).ends_with(".exe\n"); }, 20s));
 }
 
 TEST_F(WindowsRelease, AnAlteredPackageIsNeverRun) {

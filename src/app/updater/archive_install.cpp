@@ -2,7 +2,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/updater/link_check.hpp"
 #include "infra/os/owned_path.hpp"
@@ -57,19 +60,31 @@ std::string error_of(archive* a) {
   return text != nullptr ? text : "unreadable";
 }
 
-Result unpack(const fs::path& file, const fs::path& into) {
+// libarchive's reader: the package's next piece, through the handle that was verified.
+la_ssize_t read_piece(archive* a, void* package, const void** buffer) {
+  auto piece = static_cast<VerifiedPackage*>(package)->next();
+  if (!piece) {
+    archive_set_error(a, EIO, "%s", piece.error().c_str());
+    return -1;
+  }
+  *buffer = piece->data();
+  return static_cast<la_ssize_t>(piece->size());
+}
+
+// Unpacks the package into `into`, which is the working folder: libarchive is given each entry's
+// own relative name, so that its guards judge exactly the names ours judged. What it unpacks
+// counts only once the package's finish() agrees.
+Result unpack(VerifiedPackage& package, const fs::path& into) {
   std::unique_ptr<archive, ReaderCloser> in(archive_read_new());
   archive_read_support_filter_gzip(in.get());
   archive_read_support_format_tar(in.get());
-  constexpr std::size_t block = 64 * 1024;
-  if (archive_read_open_filename(in.get(), file.c_str(), block) != ARCHIVE_OK)
+  if (archive_read_open(in.get(), &package, nullptr, read_piece, nullptr) != ARCHIVE_OK)
     return failure(error_of(in.get()));
   std::unique_ptr<archive, WriterCloser> out(archive_write_disk_new());
-  // libarchive's own guards too, behind ours (entries are given their absolute place below, in
-  // a folder whose path holds no link).
-  archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
-                                                | ARCHIVE_EXTRACT_SECURE_NODOTDOT
-                                                | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+  // libarchive's own guards too, behind ours.
+  archive_write_disk_set_options(
+      out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT
+                     | ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
   archive_entry* entry = nullptr;
   int rc = 0;
   while ((rc = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK) {
@@ -88,11 +103,9 @@ Result unpack(const fs::path& file, const fs::path& into) {
     if (const char* hard = archive_entry_hardlink(entry)) {
       if (!stays_inside(hard) || passes_a_link(into, hard))
         return failure("link pointing outside the folder: " + name.string());
-      archive_entry_copy_hardlink(entry, (into / hard).c_str());
     }
     // The program's files run as the user: no set-id or sticky bits, nobody else may write them.
     archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
-    archive_entry_copy_pathname(entry, (into / name).c_str());
     if (archive_write_header(out.get(), entry) != ARCHIVE_OK) return failure(error_of(out.get()));
     const void* block = nullptr;
     size_t size = 0;
@@ -120,9 +133,27 @@ fs::path application_root(const fs::path& unpacked) {
   return unpacked;
 }
 
+// Runs `work` on a thread of its own whose working folder is `dir`, and waits for it; the
+// process's working folder, which other threads use, stays as it is.
+Result run_in_folder(const fs::path& dir, const std::function<Result()>& work) {
+  Result result;
+  std::thread([&] {
+    if (const std::error_code ec = enter_folder_alone(dir)) {
+      result = std::unexpected(ec.message());
+      return;
+    }
+    try {
+      result = work();
+    } catch (const std::exception& e) {  // nothing may leave a thread of its own
+      result = std::unexpected(std::string(e.what()));
+    }
+  }).join();
+  return result;
+}
+
 }  // namespace
 
-Result install_archive(const fs::path& archive, const fs::path& app_dir,
+Result install_archive(VerifiedPackage& package, const fs::path& app_dir,
                        std::string_view executable, app_folder::Check own_folder) {
   // A folder that is not provably the program's own may hold anything of the user's: the swap
   // would take all of it away.
@@ -130,15 +161,20 @@ Result install_archive(const fs::path& archive, const fs::path& app_dir,
     return std::unexpected(app_dir.string() + " is not the program's own folder: " + own.error());
   // Whatever happens from here, nothing half-unpacked stays behind: the folder goes with
   // `owned`, or, if this process is killed, with the next start's sweep.
-  auto owned = OwnedPath::create(
-      app_dir.parent_path() / (app_dir.filename().string() + ".update-" + new_uuid_v4()),
-      OwnedPath::Kind::Folder);
+  const auto uuid = uuid_v4();
+  if (!uuid) return failure(uuid.error());
+  auto owned =
+      OwnedPath::create(app_dir.parent_path() / (app_dir.filename().string() + ".update-" + *uuid),
+                        OwnedPath::Kind::Folder);
   if (!owned) return failure(owned.error());
   const fs::path staging = owned->path();
   std::error_code canonical_error;
   const fs::path real_staging = fs::canonical(staging, canonical_error);
   if (canonical_error) return failure(canonical_error.message());
-  if (auto unpacked = unpack(archive, real_staging); !unpacked) return unpacked;
+  auto unpacked = run_in_folder(real_staging, [&] { return unpack(package, real_staging); });
+  if (!unpacked) return unpacked;
+  // Whatever was unpacked goes with `owned` unless it came from the bytes that were verified.
+  if (auto same = package.finish(); !same) return failure(same.error());
 
   // Judged on the folder that is installed, which may be one level below the unpacked one.
   const fs::path root = application_root(staging);

@@ -7,21 +7,29 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "app/updater/verified_package.hpp"
 #include "infra/os/app_folder.hpp"
 
 namespace zelq::app::updater {
 
-// Unpacks the archive file `archive` next to `app_dir` and puts it in `app_dir`'s place. Refused,
+// Unpacks the archive `package` next to `app_dir` and puts it in `app_dir`'s place. Refused,
 // with nothing changed: an `app_dir` that `own_folder` does not find to be the program's own
-// (checked before anything is unpacked), a package whose folder is not one either (it could never
-// be updated again), an entry that would land outside the new folder (an absolute path, "..", a
-// link pointing out), a special file, or a package without `executable` at its top. The archive
-// may hold the folder's contents directly or inside one top-level folder.
-std::expected<void, std::string> install_archive(const std::filesystem::path& archive,
+// (checked before anything is unpacked), a package whose bytes are not those its check verified
+// (VerifiedPackage::finish, before anything unpacked is looked at), a package whose folder is not
+// the program's own either (it could never be updated again), an entry that would land outside
+// the new folder (an absolute path, "..", a link pointing out), a special file, or a package
+// without `executable` at its top. The archive may hold the folder's contents directly or inside
+// one top-level folder.
+std::expected<void, std::string> install_archive(VerifiedPackage& package,
                                                  const std::filesystem::path& app_dir,
                                                  std::string_view executable,
                                                  app_folder::Check own_folder);
+
+// Makes `dir` the working folder of the calling thread alone, for good (Linux: a file-system
+// context of its own; macOS: pthread_chdir_np). For a thread made for it.
+std::error_code enter_folder_alone(const std::filesystem::path& dir);
 
 // Puts `fresh` in the place of `current` and `current` at `fresh`'s path. Atomic where the
 // system can swap two names; otherwise two renames, undone if the second fails.

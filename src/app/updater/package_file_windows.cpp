@@ -1,18 +1,22 @@
-// Windows: the update is the downloaded installer, which its install step takes as bytes
-// (updater_platform_windows.cpp); the download is a file. The installer decides what it replaces.
+// Windows: the update is the downloaded setup program, written anew where it runs
+// (updater_platform_windows.cpp). It is read whole through the handle it was verified with, and
+// taken only when those are the bytes that were verified.
 #include "app/updater/self_updater.hpp"
-#include "infra/os/files.hpp"
+#include "app/updater/setup_program_windows.hpp"
 
 namespace zelq::app::updater {
 
-std::expected<void, std::string> install_package(std::string_view package,
-                                                 const SelfUpdaterSettings& settings);
-
-std::expected<void, std::string> install_package(const std::filesystem::path& package,
-                                                 const SelfUpdaterSettings& settings) {
-  auto bytes = files::read_all(package);
-  if (!bytes) return std::unexpected("the update cannot be read: " + bytes.error());
-  return install_package(std::string_view(*bytes), settings);
+std::expected<void, std::string> install_package(VerifiedPackage& package,
+                                                 const SelfUpdaterSettings&) {
+  std::string bytes;
+  for (;;) {
+    auto piece = package.next();
+    if (!piece) return std::unexpected(std::move(piece.error()));
+    if (piece->empty()) break;
+    bytes.append(*piece);
+  }
+  if (auto same = package.finish(); !same) return same;
+  return run_setup_program(bytes);
 }
 
 }  // namespace zelq::app::updater

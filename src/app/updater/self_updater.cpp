@@ -4,7 +4,6 @@
 #include "config/build_settings.hpp"
 #include "config/version.hpp"
 #include "infra/os/paths.hpp"
-#include "infra/os/uuid.hpp"
 #include "infra/release/crypto.hpp"
 #include "infra/release/progress_throttle.hpp"
 #include "infra/release/stage_package.hpp"
@@ -63,11 +62,9 @@ asio::awaitable<std::expected<void, std::string>> SelfUpdater::download_and_inst
 
   m_cancel = false;
   auto staged =
-      PackagePlace{.path = m_settings.download_dir / ("zelq-update-" + new_uuid_v4() + ".part")}
+      PackagePlace{.prefix = "zelq-update-", .suffix = ".part", .folder = m_settings.download_dir}
           .create(offer->version_text, "server");
-  if (!staged)
-    co_return std::unexpected("the update cannot be written to "
-                              + m_settings.download_dir.string());
+  if (!staged) co_return std::unexpected(std::string("the update cannot be written to its folder"));
 
   // Pieces can come one TLS record at a time; the page hears of them about ten times a second.
   auto throttle =
@@ -90,8 +87,7 @@ asio::awaitable<std::expected<void, std::string>> SelfUpdater::download_and_inst
   auto downloaded = co_await m_client.get_to(url, installer_cap, std::move(into_file),
                                              std::move(progress), &m_cancel);
   if (!*written || !staged->flush())
-    co_return std::unexpected("the update cannot be written to "
-                              + m_settings.download_dir.string());
+    co_return std::unexpected("the update cannot be written to " + staged->file.string());
   if (!downloaded) co_return std::unexpected(std::move(downloaded.error()));
   throttle->finish();
   on_event({{"event", "Finished"}});
@@ -99,12 +95,11 @@ asio::awaitable<std::expected<void, std::string>> SelfUpdater::download_and_inst
   // Checking and unpacking read the file: off the runtime's threads.
   auto verify_and_install = [file = staged->file, offer = *offer, settings = m_settings,
                              cancel = &m_cancel]() -> std::expected<void, std::string> {
-    auto verified =
-        verify_update_package_file(file, offer, settings.public_key_file, platform_key());
-    if (!verified) return std::unexpected(std::move(verified.error()));
+    auto package = VerifiedPackage::open(file, offer, settings.public_key_file, platform_key());
+    if (!package) return std::unexpected(std::move(package.error()));
     // The page gave up waiting and went on with this version: too late to replace it now.
     if (cancel->load()) return std::unexpected(std::string("the update was cancelled"));
-    return install_package(file, settings);
+    return install_package(*package, settings);
   };
   co_return co_await run_blocking<std::expected<void, std::string>>(m_client.blocking_executor(),
                                                                     std::move(verify_and_install));

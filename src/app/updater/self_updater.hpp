@@ -13,8 +13,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "app/updater/verified_package.hpp"
 #include "infra/json.hpp"
-#include "infra/os/paths.hpp"
 #include "infra/release/http.hpp"
 #include "infra/release/update_document.hpp"
 
@@ -31,9 +31,10 @@ struct SelfUpdaterSettings {
   std::filesystem::path app_dir;  // the installed application folder
   std::string executable;         // the program's file name inside it
   // Where the package is written while it downloads ("zelq-update-<uuid>.part", owner-only,
-  // removed on every way out, or by the next start's sweep): this user's own folder, made
-  // owner-only when missing and never one planted in its place.
-  std::filesystem::path download_dir = paths::private_temp_dir();
+  // removed on every way out, or by the next start's sweep): a folder of this user's, made
+  // owner-only when missing and never one planted in its place; by default this user's own
+  // temporary folder (take_private_temp_dir), chosen when the download starts.
+  std::optional<std::filesystem::path> download_dir = std::nullopt;
 };
 
 // `settings` with the build's document address and key, this program's version and folder.
@@ -73,10 +74,11 @@ class SelfUpdater {
 // program starts the new version itself, and this starts nothing.
 std::expected<void, std::string> relaunch(const SelfUpdaterSettings& settings);
 
-// Puts a verified update package, the downloaded file `package`, in place: Linux and macOS
-// unpack the archive over the application folder, when it is provably the program's own; Windows
-// runs the downloaded installer in its passive mode. Blocking.
-std::expected<void, std::string> install_package(const std::filesystem::path& package,
+// Puts a verified update package in place, read again through the handle it was verified with
+// and refused unless it reads the same: Linux and macOS unpack the archive over the application
+// folder, when it is provably the program's own; Windows runs the downloaded installer in its
+// passive mode. Blocking.
+std::expected<void, std::string> install_package(VerifiedPackage& package,
                                                  const SelfUpdaterSettings& settings);
 
 }  // namespace zelq::app::updater

@@ -23,8 +23,9 @@ std::expected<void, std::string> swap_folders(const fs::path& fresh, const fs::p
   std::error_code ec;
   // A kill between the two renames leaves no folder at `current`; the next start puts `aside`
   // back (app_folder::restore_if_missing), or sweeps it once `current` is in place.
-  const fs::path aside =
-      current.parent_path() / app_folder::aside_name(current.filename().string());
+  const auto aside_entry = app_folder::aside_name(current.filename().string());
+  if (!aside_entry) return std::unexpected(aside_entry.error());
+  const fs::path aside = current.parent_path() / *aside_entry;
   fs::rename(current, aside, ec);
   if (ec) return std::unexpected(ec.message());
   fs::rename(fresh, current, ec);

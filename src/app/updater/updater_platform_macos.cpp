@@ -1,4 +1,5 @@
 #include <mach-o/dyld.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <vector>
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 // The package is a .app.tar.gz: the bundle, replaced the same way as a Linux folder. The bundle
 // is the unit, and its identifier makes it the program's own.
-std::expected<void, std::string> install_package(const fs::path& package,
+std::expected<void, std::string> install_package(VerifiedPackage& package,
                                                  const SelfUpdaterSettings& s) {
   return install_archive(package, s.app_dir, s.executable, app_folder::check_bundle);
 }
@@ -27,6 +28,12 @@ std::expected<void, std::string> relaunch(const SelfUpdaterSettings& s) {
   pid_t pid = 0;
   const int rc = ::posix_spawn(&pid, open.c_str(), nullptr, nullptr, argv, environ);
   if (rc != 0) return std::unexpected(std::generic_category().message(rc));
+  return {};
+}
+
+// pthread_chdir_np: macOS 10.12 and later.
+std::error_code enter_folder_alone(const fs::path& dir) {
+  if (::pthread_chdir_np(dir.c_str()) != 0) return {errno, std::generic_category()};
   return {};
 }
 

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "app/updater/self_updater.hpp"
+#include "app/updater/setup_program_windows.hpp"
 #include "infra/os/files.hpp"
 #include "infra/os/paths.hpp"
 #include "infra/os/private_dir.hpp"
@@ -83,20 +84,24 @@ std::expected<void, std::string> start(const fs::path& program, const wchar_t* a
 
 }  // namespace
 
-std::expected<void, std::string> install_package(std::string_view package,
-                                                 const SelfUpdaterSettings&) {
-  const fs::path folder = paths::temp_dir() / ("zelq-update-" + new_uuid_v4());
+std::expected<void, std::string> start_held_setup_program(const fs::path& installer,
+                                                          std::string_view verified) {
+  const HeldFile held(installer);
+  if (!held.is_open()) return std::unexpected(error_text(::GetLastError()));
+  if (!held.holds(verified))
+    return std::unexpected(std::string("the installer was changed before it could start"));
+  return start(installer, L"/PASSIVE");
+}
+
+std::expected<void, std::string> run_setup_program(std::string_view verified) {
+  const auto uuid = uuid_v4();
+  if (!uuid) return std::unexpected(uuid.error());
+  const fs::path folder = paths::temp_dir() / ("zelq-update-" + *uuid);
   if (const std::error_code ec = create_private_dir(folder, IfExists::Fail))
     return std::unexpected(ec.message());
   const fs::path installer = folder / "zelq-tv-install-setup.exe";
-  auto started = [&]() -> std::expected<void, std::string> {
-    if (auto written = files::write_new(installer, package); !written) return written;
-    const HeldFile held(installer);
-    if (!held.is_open()) return std::unexpected(error_text(::GetLastError()));
-    if (!held.holds(package))
-      return std::unexpected(std::string("the installer was changed before it could start"));
-    return start(installer, L"/PASSIVE");
-  }();
+  auto started = files::write_new(installer, verified);
+  if (started) started = start_held_setup_program(installer, verified);
   if (!started) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);

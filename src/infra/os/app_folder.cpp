@@ -123,8 +123,10 @@ Verdict check_bundle(const fs::path& bundle, Role) {
   return judge_bundle(plist ? std::optional<std::string_view>(*plist) : std::nullopt);
 }
 
-std::string aside_name(std::string_view name) {
-  return std::string(name) + std::string(aside_infix) + new_uuid_v4();
+std::expected<std::string, std::string> aside_name(std::string_view name) {
+  const auto uuid = uuid_v4();
+  if (!uuid) return std::unexpected(uuid.error());
+  return std::string(name) + std::string(aside_infix) + *uuid;
 }
 
 std::optional<std::string> original_name(std::string_view aside) {

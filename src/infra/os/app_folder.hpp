@@ -53,8 +53,8 @@ std::expected<void, std::string> check_bundle(const std::filesystem::path& bundl
 using Check = std::expected<void, std::string> (*)(const std::filesystem::path&, Role);
 
 // The name an update gives the folder it moves aside where the system cannot swap two folders in
-// one step: "<name>.old-<uuid>".
-std::string aside_name(std::string_view name);
+// one step: "<name>.old-<uuid>". Fails when no UUID can be made (uuid_v4).
+std::expected<std::string, std::string> aside_name(std::string_view name);
 
 // `name` for a folder named "<name>.old-<uuid>"; nullopt for any other name.
 std::optional<std::string> original_name(std::string_view aside);

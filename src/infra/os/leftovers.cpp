@@ -1,5 +1,6 @@
 #include "infra/os/leftovers.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,9 +48,13 @@ bool is_uuid_text(std::string_view text) {
 void sweep_leftovers(const fs::path& app_dir) {
   if (const auto sessions = paths::sessions_dir())
     sweep(*sessions, [](std::string_view name) { return is_uuid_text(name); });
-  // Only when it is this user's own: what another user put at its name is theirs.
-  if (const fs::path work = paths::private_temp_dir(); is_private_dir(work)) {
-    sweep(work, [](std::string_view name) {
+  // Every place this user's temporary folder may be: a killed run may have chosen another one
+  // (another user held the shared name then, or the runtime folder was not set). Each only when
+  // it is this user's own: what another user put at its name is theirs.
+  const paths::PrivateTempPlaces places = paths::private_temp_places();
+  for (const auto& work : {places.runtime, std::optional(places.shared), places.fallback}) {
+    if (!work || !is_private_dir(*work)) continue;
+    sweep(*work, [](std::string_view name) {
       return is_named(name, "zelq-", ".ipk") || is_named(name, "zelq-sam-", "")
              || is_named(name, "zelq-update-", ".part");  // an update being downloaded
     });

@@ -11,16 +11,16 @@
 
 namespace zelq {
 
-// Sweeps the session folder, this user's folder in the temporary folder (temporary packages,
-// Samsung work folders, update downloads), the temporary folder itself (Windows update
-// installers), the data folder (unfinished replacements of its files) and, when `app_dir` is
-// given, the folder that holds the application (its "<name>.update-<uuid>" and
-// "<name>.old-<uuid>" folders, after putting the latter back when `app_dir` is missing). Only
-// this user's entries whose names are made of our prefixes and a random UUID are considered, so
-// nothing else is ever touched. Never fails.
+// Sweeps the session folder, this user's temporary folder in every place it may be
+// (paths::private_temp_places: temporary packages, Samsung work folders, update downloads), the
+// temporary folder itself (Windows update installers), the data folder (unfinished replacements
+// of its files) and, when `app_dir` is given, the folder that holds the application (its
+// "<name>.update-<uuid>" and "<name>.old-<uuid>" folders, after putting the latter back when
+// `app_dir` is missing). Only this user's entries whose names are made of our prefixes and a
+// random UUID are considered, so nothing else is ever touched. Never fails.
 void sweep_leftovers(const std::filesystem::path& app_dir);
 
-// True for a UUID in its 36-character lower-case hyphenated text, as new_uuid_v4 writes it.
+// True for a UUID in its 36-character lower-case hyphenated text, as uuid_v4 writes it.
 bool is_uuid_text(std::string_view text);
 
 }  // namespace zelq

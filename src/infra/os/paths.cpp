@@ -3,6 +3,7 @@
 #include "domain/text.hpp"
 #include "infra/os/app_folder.hpp"
 #include "infra/os/paths_platform.hpp"
+#include "infra/os/private_dir.hpp"
 
 namespace zelq::paths {
 
@@ -76,8 +77,13 @@ fs::path temp_dir() {
   return platform::temp_dir();
 }
 
-fs::path private_temp_dir() {
-  return platform::temp_dir() / private_temp_name();
+PrivateTempPlaces private_temp_places() {
+  const std::string name(config::package_name);
+  PrivateTempPlaces places{.shared = platform::temp_dir() / private_temp_name()};
+  if (const auto runtime = platform::runtime_dir(); runtime && is_private_dir(*runtime))
+    places.runtime = *runtime / name;
+  if (const auto cache = platform::cache_dir()) places.fallback = *cache / name;
+  return places;
 }
 
 std::string private_temp_name() {

@@ -54,10 +54,22 @@ fs::path samsung_data_dir();
 // checked for existence: a missing one shows when a file is created in it.
 fs::path temp_dir();
 
-// This user's own folder in the temporary folder, for temporary packages and work folders:
-// temp_dir()/private_temp_name(). Creates nothing; it must be made, or taken, with
-// take_private_dir before anything goes into it.
-fs::path private_temp_dir();
+// Where this user's own folder for temporary packages, work folders and update downloads may be,
+// in the order take_private_temp_dir chooses. Creates nothing.
+struct PrivateTempPlaces {
+  // $XDG_RUNTIME_DIR/zelq-tv-install, when that variable names an absolute folder of this user's
+  // that nobody else may enter (is_private_dir): nobody else can take a name in it. Linux and
+  // macOS.
+  std::optional<fs::path> runtime = std::nullopt;
+  // temp_dir()/private_temp_name(), in the shared temporary folder.
+  fs::path shared;
+  // $HOME/.cache/zelq-tv-install (macOS: ~/Library/Caches/...), for when someone else holds
+  // `shared`'s name: user ids are public, anyone may create it first, and from a sticky folder
+  // its owner cannot remove it. Absent without HOME, and on Windows, whose temporary folder is
+  // the user's own.
+  std::optional<fs::path> fallback = std::nullopt;
+};
+PrivateTempPlaces private_temp_places();
 // "zelq-tv-install-<user id>" (Windows, whose temporary folder is the user's own already:
 // "zelq-tv-install").
 std::string private_temp_name();

@@ -11,6 +11,10 @@ fs::path app_data_below_home() {
   return fs::path(".local") / "share";
 }
 
+fs::path cache_below_home() {
+  return ".cache";
+}
+
 std::expected<fs::path, std::string> shipped_resource_dir() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

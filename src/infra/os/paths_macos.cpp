@@ -12,6 +12,10 @@ fs::path app_data_below_home() {
   return fs::path("Library") / "Application Support";
 }
 
+fs::path cache_below_home() {
+  return fs::path("Library") / "Caches";
+}
+
 std::expected<fs::path, std::string> shipped_resource_dir() {
   uint32_t size = 0;
   _NSGetExecutablePath(nullptr, &size);

@@ -62,4 +62,13 @@ std::string user_suffix() {
   return {};
 }
 
+// The temporary folder is the user's own: nobody else can take a name in it first.
+std::optional<fs::path> runtime_dir() {
+  return std::nullopt;
+}
+
+std::optional<fs::path> cache_dir() {
+  return std::nullopt;
+}
+
 }  // namespace zelq::paths::platform

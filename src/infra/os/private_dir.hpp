@@ -2,6 +2,7 @@
 // passphrase) are created readable by this user only.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <system_error>
 
@@ -30,9 +31,18 @@ std::error_code take_private_dir(const std::filesystem::path& dir);
 // enter: what take_private_dir takes.
 bool is_private_dir(const std::filesystem::path& dir);
 
+// This user's own folder for temporary packages, work folders and update downloads, taken as
+// take_private_dir takes one, from paths::private_temp_places(): the runtime folder's when there
+// is one; else the shared temporary folder's, unless someone else holds that name, and then the
+// fallback's (its parent made when missing). What is at another user's name is never used or
+// changed; anything else at one of ours that is not such a folder is an error.
+std::expected<std::filesystem::path, std::error_code> take_private_temp_dir();
+
 namespace platform {
 // The folder itself, its parent being there; one implementation file per platform.
 std::error_code make_private_dir(const std::filesystem::path& dir, IfExists if_exists);
+// Whether something at `path` (not followed, if it is a link) belongs to another user.
+bool held_by_another_user(const std::filesystem::path& path);
 }  // namespace platform
 
 }  // namespace zelq

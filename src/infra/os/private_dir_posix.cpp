@@ -14,6 +14,11 @@ bool is_private_dir(const fs::path& dir) {
          && (st.st_mode & 077) == 0;
 }
 
+bool platform::held_by_another_user(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid();
+}
+
 std::error_code platform::make_private_dir(const fs::path& dir, IfExists if_exists) {
   if (::mkdir(dir.c_str(), 0700) == 0) return {};
   const int err = errno;

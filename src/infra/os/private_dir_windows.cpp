@@ -96,6 +96,12 @@ bool is_private_dir(const fs::path& dir) {
   return found.folder && found.owned;
 }
 
+// The temporary folder is the user's own, so there is no other place to go to (paths::
+// private_temp_places has no fallback on Windows) and nobody else to hold a name in it.
+bool platform::held_by_another_user(const fs::path&) {
+  return false;
+}
+
 std::error_code platform::make_private_dir(const fs::path& dir, IfExists if_exists) {
   auto descriptor = owner_only_descriptor();
   if (!descriptor) return last_error();

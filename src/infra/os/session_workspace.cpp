@@ -17,8 +17,9 @@ std::expected<SessionWorkspace, std::string> SessionWorkspace::create() {
 std::expected<SessionWorkspace, std::string> SessionWorkspace::in_dir(const fs::path& parent,
                                                                       std::string_view prefix) {
   if (auto ec = create_private_dir(parent)) return std::unexpected(ec.message());
-  auto folder =
-      OwnedPath::create(parent / (std::string(prefix) + new_uuid_v4()), OwnedPath::Kind::Folder);
+  const auto uuid = uuid_v4();
+  if (!uuid) return std::unexpected(uuid.error());
+  auto folder = OwnedPath::create(parent / (std::string(prefix) + *uuid), OwnedPath::Kind::Folder);
   if (!folder) return std::unexpected(folder.error());
   return SessionWorkspace(std::move(*folder));
 }

@@ -50,7 +50,9 @@ SECURITY_ATTRIBUTES inheritable() {
 // An output pipe: our end overlapped (the runtime reads it), the child's end inheritable.
 // Anonymous pipes cannot do overlapped I/O, so it is a named pipe of a unique name.
 std::expected<std::pair<Handle, Handle>, std::string> output_pipe() {
-  const std::wstring name = L"\\\\.\\pipe\\zelq-" + widen(new_uuid_v4());
+  const auto uuid = uuid_v4();
+  if (!uuid) return std::unexpected(uuid.error());
+  const std::wstring name = L"\\\\.\\pipe\\zelq-" + widen(*uuid);
   Handle ours(::CreateNamedPipeW(
       name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024, 0, nullptr));

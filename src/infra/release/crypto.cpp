@@ -12,6 +12,11 @@
 namespace zelq::crypto {
 namespace {
 
+struct DigestContext {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  ~DigestContext() { EVP_MD_CTX_free(ctx); }
+};
+
 const EVP_MD* sha256_md() {
   // Fetched once: the implicit lookup of EVP_sha256() costs on every init.
   static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
@@ -27,10 +32,8 @@ int hex_value(char c) {
 
 }  // namespace
 
-struct Sha256::Context {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  ~Context() { EVP_MD_CTX_free(ctx); }
-};
+struct Sha256::Context : DigestContext {};
+struct Blake2b512::Context : DigestContext {};
 
 Sha256::Sha256() : m_ctx(std::make_unique<Context>()) {
   EVP_DigestInit_ex2(m_ctx->ctx, sha256_md(), nullptr);
@@ -120,19 +123,21 @@ Blake2b512Digest blake2b512(std::string_view data) {
   return out;
 }
 
-std::expected<Blake2b512Digest, std::string> blake2b512_file(const std::filesystem::path& file) {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex2(ctx.get(), EVP_blake2b512(), nullptr) != 1)
-    return std::unexpected(std::string("BLAKE2b-512 is not available"));
-  bool hashed = true;
-  auto read = read_in_pieces(file, [&](std::string_view piece) {
-    return hashed = EVP_DigestUpdate(ctx.get(), piece.data(), piece.size()) == 1;
-  });
-  if (!read) return std::unexpected(std::move(read.error()));
-  if (!hashed) return std::unexpected(std::string("BLAKE2b-512 failed"));
+Blake2b512::Blake2b512() : m_ctx(std::make_unique<Context>()) {
+  EVP_DigestInit_ex2(m_ctx->ctx, EVP_blake2b512(), nullptr);
+}
+Blake2b512::~Blake2b512() = default;
+Blake2b512::Blake2b512(Blake2b512&&) noexcept = default;
+Blake2b512& Blake2b512::operator=(Blake2b512&&) noexcept = default;
+
+void Blake2b512::update(std::string_view data) {
+  EVP_DigestUpdate(m_ctx->ctx, data.data(), data.size());
+}
+
+Blake2b512Digest Blake2b512::finish() {
   Blake2b512Digest out{};
   unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx.get(), out.data(), &len);
+  EVP_DigestFinal_ex(m_ctx->ctx, out.data(), &len);
   return out;
 }
 

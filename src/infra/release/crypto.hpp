@@ -51,8 +51,22 @@ bool ed25519_verify(std::span<const std::uint8_t, 32> public_key,
 
 using Blake2b512Digest = std::array<std::uint8_t, 64>;
 Blake2b512Digest blake2b512(std::string_view data);
-// As sha256_file, for BLAKE2b-512.
-std::expected<Blake2b512Digest, std::string> blake2b512_file(const std::filesystem::path& file);
+
+// Incremental BLAKE2b-512, for data that arrives in pieces.
+class Blake2b512 {
+ public:
+  Blake2b512();
+  ~Blake2b512();
+  Blake2b512(Blake2b512&&) noexcept;
+  Blake2b512& operator=(Blake2b512&&) noexcept;
+
+  void update(std::string_view data);
+  Blake2b512Digest finish();
+
+ private:
+  struct Context;
+  std::unique_ptr<Context> m_ctx;
+};
 
 // Standard Base64 with padding; nullopt for anything else.
 std::optional<std::string> base64_decode(std::string_view text);

@@ -1,8 +1,10 @@
 #include "infra/release/minisign.hpp"
 
+#include <cerrno>
+#include <memory>
+#include <system_error>
 #include <vector>
 
-#include "infra/os/files.hpp"
 #include "infra/release/crypto.hpp"
 
 namespace zelq::installer_update {
@@ -96,18 +98,31 @@ Result minisign_verify(std::string_view data, std::string_view signature_file,
   return check(*s, data);
 }
 
-Result minisign_verify_file(const std::filesystem::path& file, std::string_view signature_file,
-                            std::string_view public_key_file) {
+std::expected<VerifiedFile, std::string> minisign_verify_file(std::FILE* file,
+                                                              std::string_view signature_file,
+                                                              std::string_view public_key_file) {
   const auto s = parse(signature_file, public_key_file);
   if (!s) return std::unexpected(s.error());
-  if (s->algorithm == "ED") {
-    const auto digest = crypto::blake2b512_file(file);
-    if (!digest) return failure("the signed file could not be read: " + digest.error());
-    return check(*s, bytes_of(*digest));
+  // A prehashed signature needs only the hash; a legacy one the bytes themselves.
+  const bool prehashed = s->algorithm == "ED";
+  crypto::Blake2b512 hash;
+  std::string whole;
+  // 1 MiB: large enough for full hashing speed, small enough to stay in cache.
+  constexpr std::size_t chunk = 1 << 20;
+  auto buffer = std::make_unique_for_overwrite<char[]>(chunk);
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.get(), 1, chunk, file)) > 0) {
+    hash.update({buffer.get(), n});
+    if (!prehashed) whole.append(buffer.get(), n);
   }
-  const auto data = files::read_all(file);
-  if (!data) return failure("the signed file could not be read: " + data.error());
-  return check(*s, *data);
+  if (std::ferror(file) != 0)
+    return std::unexpected("the signed file could not be read: "
+                           + std::generic_category().message(errno));
+  VerifiedFile verified{.trusted_comment = {}, .digest = hash.finish()};
+  auto comment = check(*s, prehashed ? bytes_of(verified.digest) : std::string_view(whole));
+  if (!comment) return std::unexpected(std::move(comment.error()));
+  verified.trusted_comment = std::move(*comment);
+  return verified;
 }
 
 std::optional<std::string_view> signed_file_name(std::string_view trusted_comment) {

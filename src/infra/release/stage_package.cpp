@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "infra/os/private_dir.hpp"
+#include "infra/os/uuid.hpp"
 
 namespace zelq {
 
@@ -22,12 +23,30 @@ bool StagedPackage::flush() {
   return ok;
 }
 
+namespace {
+
+// `folder`, taken, or this user's own temporary folder.
+std::optional<std::filesystem::path> folder_of(const PackagePlace& place) {
+  if (place.folder) {
+    if (take_private_dir(*place.folder)) return std::nullopt;
+    return *place.folder;
+  }
+  auto taken = take_private_temp_dir();
+  if (!taken) return std::nullopt;
+  return std::move(*taken);
+}
+
+}  // namespace
+
 result<StagedPackage> PackagePlace::create(std::string version, std::string source) const {
+  const auto in = folder_of(*this);
+  const auto uuid = uuid_v4();
+  if (!in || !uuid) return std::unexpected(fail(FailureCode::E_WORKSPACE));
+  const std::filesystem::path path = *in / (prefix + *uuid + suffix);
   StagedPackage staged;
   staged.file = path;
   staged.version = std::move(version);
   staged.source = std::move(source);
-  if (take_private_dir(path.parent_path())) return std::unexpected(fail(FailureCode::E_WORKSPACE));
   if (file_name) {
     auto folder = OwnedPath::create(path, OwnedPath::Kind::Folder);
     if (!folder) return std::unexpected(fail(FailureCode::E_WORKSPACE));

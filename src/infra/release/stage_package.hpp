@@ -36,13 +36,17 @@ struct StagedPackage {
   bool flush();
 };
 
-// Where a package is written: a new file at `path`, or, with `file_name`, a new folder at `path`
-// holding that file. Created exclusively (nothing there is reused or followed) and owned until
-// the install ends, in a folder of this user's that nobody else can enter
-// (take_private_dir: made when missing, refused when it is anything else).
+// Where a package is written: a new file named `prefix`, a fresh UUID and `suffix`, or, with
+// `file_name`, a new folder of that name holding that file. Created exclusively (nothing there is
+// reused or followed) and owned until the install ends, in a folder of this user's that nobody
+// else can enter: `folder` (take_private_dir: made when missing, refused when it is anything
+// else), by default this user's own temporary folder (take_private_temp_dir), chosen when the
+// place is created.
 struct PackagePlace {
-  std::filesystem::path path;
+  std::string prefix;
+  std::string suffix = {};
   std::optional<std::string> file_name = std::nullopt;
+  std::optional<std::filesystem::path> folder = std::nullopt;
 
   // The place, created with an empty file; E_WORKSPACE when it cannot be.
   result<StagedPackage> create(std::string version, std::string source) const;

@@ -122,14 +122,16 @@ std::expected<void, std::string> verify_update_package(std::string_view package,
   return names_the_offer(minisign_verify(package, *signature, public_key_file), offer, platform);
 }
 
-std::expected<void, std::string> verify_update_package_file(const std::filesystem::path& file,
-                                                            const UpdateOffer& offer,
-                                                            std::string_view public_key_file,
-                                                            std::string_view platform) {
+std::expected<crypto::Blake2b512Digest, std::string> verify_update_package_file(
+    std::FILE* file, const UpdateOffer& offer, std::string_view public_key_file,
+    std::string_view platform) {
   const auto signature = crypto::base64_decode(offer.signature);
   if (!signature) return std::unexpected(std::string("the update's signature is not Base64"));
-  return names_the_offer(minisign_verify_file(file, *signature, public_key_file), offer,
-                         platform);
+  auto verified = minisign_verify_file(file, *signature, public_key_file);
+  if (!verified) return std::unexpected(std::move(verified.error()));
+  if (auto named = names_the_offer(std::move(verified->trusted_comment), offer, platform); !named)
+    return std::unexpected(std::move(named.error()));
+  return verified->digest;
 }
 
 }  // namespace zelq::installer_update

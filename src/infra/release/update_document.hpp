@@ -4,12 +4,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "infra/release/crypto.hpp"
 #include "infra/release/semver.hpp"
 
 namespace zelq::installer_update {
@@ -72,11 +73,12 @@ std::expected<void, std::string> verify_update_package(std::string_view package,
                                                        std::string_view public_key_file,
                                                        std::string_view platform);
 
-// As verify_update_package, for the package in `file` (read in pieces when the signature is
-// prehashed, as minisign makes them).
-std::expected<void, std::string> verify_update_package_file(const std::filesystem::path& file,
-                                                            const UpdateOffer& offer,
-                                                            std::string_view public_key_file,
-                                                            std::string_view platform);
+// As verify_update_package, for the package the open `file` holds from where it stands to its
+// end (read in pieces when the signature is prehashed, as minisign makes them). Success gives the
+// BLAKE2b-512 of the bytes that were verified: a later read of the file counts only when it gets
+// those bytes again, since the file may change in between.
+std::expected<crypto::Blake2b512Digest, std::string> verify_update_package_file(
+    std::FILE* file, const UpdateOffer& offer, std::string_view public_key_file,
+    std::string_view platform);
 
 }  // namespace zelq::installer_update

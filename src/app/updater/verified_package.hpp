@@ -1,0 +1,50 @@
+// A downloaded update package between its signature check and its install. The file is opened
+// once: the check reads it through that handle, and the install reads it again through the same
+// one, from the start, hashing what it gets. Only bytes that hash to what the check verified
+// count: a package changed on disk in between, by anything that can write the file, is refused
+// before any of it is put in place or run.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "infra/os/files.hpp"
+#include "infra/release/crypto.hpp"
+#include "infra/release/update_document.hpp"
+
+namespace zelq::app::updater {
+
+class VerifiedPackage {
+ public:
+  // `file` opened, and checked against `offer` (installer_update::verify_update_package_file).
+  static std::expected<VerifiedPackage, std::string> open(
+      const std::filesystem::path& file, const installer_update::UpdateOffer& offer,
+      std::string_view public_key_file, std::string_view platform);
+
+  // The open `file`, read again from its start, whose bytes must hash to `verified`.
+  VerifiedPackage(files::FilePtr file, const crypto::Blake2b512Digest& verified);
+
+  // The next piece of the file, empty at its end; valid until the next call. The failure is the
+  // system's description.
+  std::expected<std::string_view, std::string> next();
+
+  // Reads what is left, then tells whether everything read is what was verified. Nothing read
+  // may be put in place or run before this has succeeded.
+  std::expected<void, std::string> finish();
+
+ private:
+  files::FilePtr m_file;
+  crypto::Blake2b512Digest m_verified;
+  crypto::Blake2b512 m_hash;
+  std::unique_ptr<char[]> m_buffer;
+};
+
+// What finish() says of a package that changed after its check.
+inline constexpr std::string_view changed_after_check =
+    "the update package changed after its signature was checked";
+
+}  // namespace zelq::app::updater
