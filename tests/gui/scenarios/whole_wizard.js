@@ -37,13 +37,18 @@
   });
 
   await t.check('Samsung: from the brand card to the success screen', async () => {
-    // Back to the brand step, then Samsung.
-    for (let i = 0; i < 3; ++i) {
-      const back = [...document.querySelectorAll('.actions .ghost')].find((b) => !b.disabled && b.closest('.actions'));
+    // Back to the brand step, then Samsung. "Back" is the step's own button in its bottom row;
+    // a step's other rows hold buttons of the same look ("Check the TV").
+    for (const step of ['3', '2', '1']) {
+      const back = [...document.querySelectorAll('.card .actions:not(.left) > button.ghost')].find(
+        (b) => !b.disabled && ['Atrás', 'Back'].includes(b.textContent.trim()),
+      );
+      if (!back) return `no Back button before step ${step}`;
       back.click();
-      await t.sleep(100);
+      if (!(await t.waitFor(() => $('.steps li.on') && $('.steps li.on').textContent.startsWith(step))))
+        return `Back did not lead to step ${step}`;
     }
-    await t.waitFor(() => $('.brand-card'));
+    if (!(await t.waitFor(() => $('.brand-card')))) return 'no brand cards on step 1';
     document.querySelectorAll('.brand-card')[1].click();
     await t.waitFor(() => $('.big-ip'), 20000);
     await t.shot('06-samsung-prepare');
