@@ -100,6 +100,19 @@ FunctionEnd
 !insertmacro CLOSE_RUNNING_PROGRAM ""
 !insertmacro CLOSE_RUNNING_PROGRAM "un."
 
+; What this program ships in resources\ (cmake/Resources.cmake names these, and older versions
+; shipped no others), removed only from a folder that holds the program and its uninstaller: a
+; folder of the user's, given with /D= or named by the registry, may hold a resources folder of its
+; own. Whatever else is in resources\ is the user's and stays, through updates and the uninstall.
+!macro REMOVE_SHIPPED_RESOURCES
+  ${If} ${FileExists} "$INSTDIR\${PROGRAM}"
+  ${AndIf} ${FileExists} "$INSTDIR\uninstall.exe"
+    RMDir /r "$INSTDIR\resources\runtime"
+    RMDir /r "$INSTDIR\resources\payload"
+    RMDir /r "$INSTDIR\resources\samsung"
+  ${EndIf}
+!macroend
+
 Function .onInit
   ${GetParameters} $R0
   ClearErrors
@@ -141,7 +154,7 @@ Section
   Call CloseRunningProgram
   ; Whatever an older version shipped goes first, so that none of it stays; nothing else in the
   ; folder is touched.
-  RMDir /r "$INSTDIR\resources"
+  !insertmacro REMOVE_SHIPPED_RESOURCES
   File "${STAGE}\${PROGRAM}"
   File "${STAGE}\WebView2Loader.dll"
   File /r "${STAGE}\resources"
@@ -169,11 +182,12 @@ SectionEnd
 
 Section "Uninstall"
   Call un.CloseRunningProgram
+  !insertmacro REMOVE_SHIPPED_RESOURCES
   Delete "$INSTDIR\${PROGRAM}"
   Delete "$INSTDIR\WebView2Loader.dll"
-  RMDir /r "$INSTDIR\resources"
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: what the user put there stays.
+  RMDir "$INSTDIR\resources"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
@@ -181,11 +195,7 @@ Section "Uninstall"
   ; data in the roaming profile, the remembered television, is the user's and stays.
   RMDir /r "$LOCALAPPDATA\${PRODUCT}\WebView2"
   RMDir "$LOCALAPPDATA\${PRODUCT}"
-  ; Setup programs of updates that have run (the program removes them at its next start).
-  FindFirst $R0 $R1 "$TEMP\zelq-update-*"
-  ${DoWhile} $R1 != ""
-    RMDir /r "$TEMP\$R1"
-    FindNext $R0 $R1
-  ${Loop}
-  FindClose $R0
+  ; Nothing is removed from %TEMP%: the setup programs of updates that have run are the program's
+  ; own start-up sweep's to remove, which takes only its own UUID-named folders and never follows a
+  ; junction (RMDir /r here would do both).
 SectionEnd

@@ -7,6 +7,7 @@
 #   setup_test.sh start STATE                  makes the prefix (ctest fixture)
 #   setup_test.sh stop STATE                   ends its wineserver, removes it
 #   setup_test.sh install-uninstall STATE SETUP
+#   setup_test.sh user-folder STATE SETUP      /D= a folder of the user's; %TEMP% left alone
 #   setup_test.sh missing-runtime STATE SETUP SHOTS
 #   setup_test.sh passive-update STATE SETUP SHOTS
 #   setup_test.sh pages STATE SETUP SHOTS      the interactive pages, photographed
@@ -159,6 +160,54 @@ case $command in
     rm -rf "$install_dir" "$data"
     ;;
 
+  user-folder)
+    # A folder of the user's given with /D= that holds a resources folder of its own: the setup
+    # program installs into it, updates it (the registry names it) and uninstalls from it without
+    # removing what is theirs. And %TEMP% is left to the program's own sweep: nothing there is
+    # removed, not even a folder whose name begins as an update's does.
+    need_display
+    zelq_wine_ready
+    # No space in its name: /D= takes the rest of the command line as it stands, and Wine quotes an
+    # argument with a space.
+    mine="$WINEPREFIX/drive_c/Mine"
+    mkdir -p "$mine/resources"
+    echo "mine" >"$mine/resources/notes.txt"
+    temp=$(winepath -u "$(wine cmd /c 'echo %TEMP%' 2>/dev/null | tr -d '\r')")
+    mkdir -p "$temp/zelq-update-notes"
+    echo "mine" >"$temp/zelq-update-notes/keep.txt"
+    wine "$setup" /S "/D=$(winepath -w "$mine")" </dev/null >>"$state/wine.log" 2>&1 ||
+      fail "the silent install exited with $?"
+    wait_for 30 test -f "$mine/uninstall.exe" || fail "nothing installed in the user's folder"
+    check "installed into the user's folder" test -f "$mine/$program"
+    check "the shipped resources are there" test -f "$mine/resources/payload/zelq-tv.ipk"
+    check "the user's own file in resources\\ stays" grep -qx mine "$mine/resources/notes.txt"
+    check "nothing in %TEMP% is removed by the install" \
+      grep -qx mine "$temp/zelq-update-notes/keep.txt"
+
+    echo "old" >"$mine/resources/runtime/left-by-an-older-version.js"
+    # The update, without /D=: the registry names the folder.
+    check "the registry names the user's folder" \
+      [ "$(registry_value InstallLocation)" = "$(winepath -w "$mine")" ]
+    wine "$setup" /S </dev/null >>"$state/wine.log" 2>&1 || fail "the silent update exited with $?"
+    wait_for 30 test -f "$mine/resources/payload/zelq-tv.ipk" -a \
+      ! -e "$mine/resources/runtime/left-by-an-older-version.js" ||
+      fail "the update did not replace what an older version shipped"
+    check "the update went there, not to the default folder" test ! -e "$install_dir"
+    check "the user's own file in resources\\ stays through the update" \
+      grep -qx mine "$mine/resources/notes.txt"
+
+    wine "$mine/uninstall.exe" /S </dev/null >>"$state/wine.log" 2>&1 ||
+      fail "the uninstaller exited with $?"
+    # Its entry goes after the files.
+    gone() { test ! -e "$mine/uninstall.exe" && [ -z "$(registry_value DisplayName)" ]; }
+    wait_for 60 gone || fail "the uninstaller did not finish"
+    check "the uninstaller leaves only what is the user's" \
+      [ "$(cd "$mine" && find . | sort | tr '\n' ' ')" = ". ./resources ./resources/notes.txt " ]
+    check "nothing in %TEMP% is removed by the uninstall" \
+      grep -qx mine "$temp/zelq-update-notes/keep.txt"
+    rm -rf "$mine" "$temp/zelq-update-notes"
+    ;;
+
   missing-runtime)
     need_display
     zelq_wine_ready
@@ -241,7 +290,7 @@ case $command in
     ;;
 
   *)
-    echo "usage: setup_test.sh start|stop|install-uninstall|missing-runtime|passive-update|pages STATE [SETUP SHOTS]" >&2
+    echo "usage: setup_test.sh start|stop|install-uninstall|user-folder|missing-runtime|passive-update|pages STATE [SETUP SHOTS]" >&2
     exit 2
     ;;
 esac
