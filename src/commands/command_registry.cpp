@@ -47,6 +47,14 @@ asio::awaitable<Reply> samsung_install_call(Services s, json::Json args) {
   co_return co_await samsung_install(std::move(s), std::move(*ip));
 }
 
+asio::awaitable<Reply> renew_devmode_call(Services s, json::Json args) {
+  auto ip = required_string("renew_devmode", args, "ip");
+  if (!ip) co_return std::unexpected(std::move(ip.error()));
+  auto passphrase = required_string("renew_devmode", args, "passphrase");
+  if (!passphrase) co_return std::unexpected(std::move(passphrase.error()));
+  co_return co_await renew_devmode(std::move(s), std::move(*ip), std::move(*passphrase));
+}
+
 }  // namespace
 
 Handler task(asio::any_io_executor runtime,
@@ -76,6 +84,15 @@ std::vector<Command> page_commands(const Services& s) {
       {"samsung_install",
        task(s.runtime, [s](json::Json args,
                            ProgressSink) { return samsung_install_call(s, std::move(args)); })},
+      {"devmode_renewal",
+       [](const json::Json& args, const Responder& respond, ProgressSink) {
+         auto ip = required_string("devmode_renewal", args, "ip");
+         if (!ip) return respond(std::unexpected(std::move(ip.error())));
+         respond(devmode_renewal(std::move(*ip)));
+       }},
+      {"renew_devmode",
+       task(s.runtime,
+            [s](json::Json args, ProgressSink) { return renew_devmode_call(s, std::move(args)); })},
   };
 }
 

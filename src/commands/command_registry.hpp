@@ -1,4 +1,4 @@
-// The table of commands the page may call, by name: the five of the backend, and whatever a host
+// The table of commands the page may call, by name: the backend's, and whatever a host
 // adds beside them (the window: its self-updater and relaunch). Both hosts (the desktop shell
 // and zelq-headless) deliver calls here and carry the answers back.
 #pragma once
@@ -38,7 +38,8 @@ Handler task(
     boost::asio::any_io_executor runtime,
     std::function<boost::asio::awaitable<Reply>(json::Json args, ProgressSink progress)> body);
 
-// get_saved_tv, check_update, samsung_scan, start_install and samsung_install.
+// get_saved_tv, check_update, samsung_scan, start_install, samsung_install, devmode_renewal and
+// renew_devmode.
 std::vector<Command> page_commands(const Services& services);
 
 class CommandRegistry {

@@ -1,4 +1,5 @@
 #include "commands/command_bodies.hpp"
+#include "commands/devmode_memory.hpp"
 #include "domain/install_outcome.hpp"
 #include "domain/install_stage.hpp"
 #include "domain/text.hpp"
@@ -52,8 +53,12 @@ boost::asio::awaitable<Reply> start_install(Services services, std::string ip,
   installer::StageCallback on_stage = [&app](InstallStage stage) {
     app.emit(install_progress_event, to_string(stage));
   };
-  auto installed = co_await installer::run_install(std::move(*tools), std::move(request),
-                                                   package->file, std::move(on_stage));
+  installer::RenewalCallback on_renewal = [&app, &ip](const DevmodeExtension& outcome) {
+    app.emit(devmode_renewal_event, renewal_event(outcome, remember_renewal(ip, outcome)));
+  };
+  auto installed =
+      co_await installer::run_install(std::move(*tools), std::move(request), package->file,
+                                      std::move(on_stage), std::move(on_renewal));
   if (!installed) co_return std::unexpected(std::move(installed.error()));
 
   // Remembered for the next start; a failure to save does not undo the install.

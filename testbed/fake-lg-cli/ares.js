@@ -4,9 +4,10 @@
 // standard input after its question, HOME, APPDATA, USERPROFILE and, for an install, the size
 // and SHA-256 of the package it was given. Then it acts out the next step of $FAKE_LG_SCENARIO,
 // a JSON object that maps a call kind ("ares-setup-device", "ares-novacom", "ares-install",
-// "ares-install-remove", "ares-launch") to a list of steps {exit, stdout, stderr, delayMs,
-// spawnSleeper, ask}; the n-th call of a kind takes the n-th step, or the last one. Without a step
-// it prints "ok" and exits 0. "{stdin}" in stdout or stderr stands for what it read after its
+// "ares-install-remove", "ares-launch", and "ares-launch-devmode": a launch of the TV's own
+// Developer Mode app, which is how its session is extended) to a list of steps {exit, stdout,
+// stderr, delayMs, spawnSleeper, ask}; the n-th call of a kind takes the n-th step, or the last
+// one. Without a step it prints "ok" and exits 0. "{stdin}" in stdout or stderr stands for what it read after its
 // question (as a tool that prints a rejected passphrase back would).
 'use strict';
 const fs = require('fs');
@@ -16,7 +17,12 @@ const { spawn } = require('child_process');
 
 const tool = path.basename(process.argv[1], '.js');
 const args = process.argv.slice(2);
-const kind = tool === 'ares-install' && args.includes('--remove') ? 'ares-install-remove' : tool;
+const kind =
+  tool === 'ares-install' && args.includes('--remove')
+    ? 'ares-install-remove'
+    : tool === 'ares-launch' && args.includes('com.palmdts.devmode')
+      ? 'ares-launch-devmode'
+      : tool;
 const log = process.env.FAKE_LG_LOG;
 
 const previous = log && fs.existsSync(log)

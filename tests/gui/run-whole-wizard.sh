@@ -2,7 +2,9 @@
 # The whole wizard in the real window, inside a network namespace of its own: an LG install
 # against the simulated LG television (testbed/lg-tv, with LG's real webOS tools from this build's
 # resource folder) and a Samsung install against the simulated Samsung tool; then a second start
-# that must open on the remembered television. Screenshots go to OUT_DIR. Needs root (exit 77).
+# that must open on the remembered television; then a third on the LG television, remembered as
+# last renewed long ago, whose reminder renews its Developer Mode session. Screenshots go to
+# OUT_DIR. Needs root (exit 77).
 # Usage: run-whole-wizard.sh HOST GUI_DIR TESTBED_DIR RESOURCES_DIR OUT_DIR
 set -euo pipefail
 host=$1 gui=$2 testbed=$3 resources=$4 out=$5
@@ -52,10 +54,21 @@ run_window() {
 status=0
 run_window whole_wizard.js || status=$?
 run_window remembered_start.js || status=$?
+# The LG television remembered instead, its Developer Mode session last renewed on 1 October.
+data="$dir/home/.local/share/ZELQ TV INSTALL"
+printf '{\n  "ip": "10.77.0.2",\n  "installed_version": "incluida",\n  "brand": "lg"\n}' > "$data/tv.json"
+printf '{"10.77.0.2":{"renewed_at":"2026-10-01T10:00:00Z","failed_at":null,"failure":null}}' \
+  > "$data/devmode.json"
+run_window renew_reminder.js || status=$?
 
 check() { if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; status=1; fi; }
 check "the LG television has the application" 'grep -q com.zelq.iptvplayer "$dir/tv/installed.json"'
 check "the LG television launched it" 'grep -q com.zelq.iptvplayer "$dir/tv/launched.log"'
+check "the LG install and the reminder each extended Developer Mode, and nothing more was launched" \
+  '[ "$(grep -c "\"extend\":true.*\"extended\":true" "$dir/tv/devmode-extend.log")" = 2 ] &&
+   [ "$(wc -l < "$dir/tv/devmode-extend.log")" = 2 ] && [ "$(wc -l < "$dir/tv/launched.log")" = 1 ]'
+check "the renewal is remembered" '! grep -q 2026-10-01 "$data/devmode.json" &&
+  grep -q "\"renewed_at\": \"20" "$data/devmode.json"'
 check "the Samsung tool installed and confirmed" '[ "$(grep -c "\"sub\":\"install\"\|\"sub\":\"installed\"" "$dir/samsung.jsonl")" = 2 ]'
 # This user's own folder in the temporary folder stays, empty.
 check "no temporary file or folder is left" '[ -z "$(ls -A "$dir/tmp" | grep -vx "zelq-tv-install-$(id -u)")" ] &&

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "domain/rfc3339.hpp"
 #include "infra/release/crypto.hpp"
 #include "support/lg_testbed.hpp"
 #include "support/netns.hpp"
@@ -102,7 +103,7 @@ TEST_F(LgInstallTest, InstallsTheServerPackageAndRemembersTheTelevision) {
   EXPECT_EQ(out.reply, Json::parse(R"({"id":1,"ok":{"version":"2.0.1","source":"server"}})"));
 
   const auto calls = bed.calls();
-  ASSERT_EQ(calls.size(), 4u);
+  ASSERT_EQ(calls.size(), 5u);
   const std::string cli = (bed.resources() / "runtime/node_modules/@webos-tools/cli/bin").string();
   EXPECT_EQ(
       calls[0]["args"],
@@ -121,7 +122,10 @@ TEST_F(LgInstallTest, InstallsTheServerPackageAndRemembersTheTelevision) {
       << calls[2]["args"][2];
   EXPECT_EQ(calls[2]["packageSha256"], crypto::hex_lower(crypto::sha256(package)));
   EXPECT_EQ(calls[2]["packageMode"], "600");
-  EXPECT_EQ(calls[3]["args"], Json::parse(R"(["--device","vedozo","com.zelq.iptvplayer"])"));
+  // Developer Mode renewed, as its app's "Extend" button does, before the app is launched.
+  EXPECT_EQ(calls[3]["args"],
+            Json::parse(R"(["--device","vedozo","com.palmdts.devmode","-p","{\"extend\":true}"])"));
+  EXPECT_EQ(calls[4]["args"], Json::parse(R"(["--device","vedozo","com.zelq.iptvplayer"])"));
 
   const std::string session = calls[0]["HOME"];
   EXPECT_TRUE(std::regex_match(session, std::regex(bed.sessions().string() + "/[0-9a-f-]{36}")))
@@ -300,7 +304,7 @@ TEST_F(LgInstallTest, ToolFailuresHaveTheirCodesAndMaskThePassphrase) {
        R"({"ares-launch":[{"exit":1,"stdout":"not launched"}]})",
        "E_LAUNCH|not launched",
        "Launching",
-       {"ares-setup-device", "ares-novacom", "ares-install", "ares-launch"}},
+       {"ares-setup-device", "ares-novacom", "ares-install", "ares-launch-devmode", "ares-launch"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,11 +326,176 @@ TEST_F(LgInstallTest, AFirstInstallFailureIsRetriedAfterARemoval) {
   const auto out = install("10.77.0.1");
   EXPECT_EQ(out.events, all_stages) << "Installing is reported once";
   EXPECT_EQ(out.reply["ok"]["source"], "bundled");
-  EXPECT_EQ(kinds(),
-            (std::vector<std::string>{"ares-setup-device", "ares-novacom", "ares-install",
-                                      "ares-install-remove", "ares-install", "ares-launch"}));
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"ares-setup-device", "ares-novacom", "ares-install",
+                                               "ares-install-remove", "ares-install",
+                                               "ares-launch-devmode", "ares-launch"}));
   EXPECT_EQ(bed.calls()[3]["args"],
             Json::parse(R"(["--device","vedozo","--remove","com.zelq.iptvplayer"])"));
+}
+
+// The events of an install in the order printed, as "install-progress:STAGE" or
+// "devmode-renewal".
+std::vector<std::string> event_names(const test::HeadlessOutcome& out) {
+  std::vector<std::string> names;
+  for (const Json& e : out.all_events) {
+    if (e["event"] == "install-progress")
+      names.push_back(e["payload"].get<std::string>());
+    else if (e["event"] == "devmode-renewal")
+      names.push_back("devmode-renewal");
+  }
+  return names;
+}
+
+// The payloads of the devmode-renewal events of `out`.
+std::vector<Json> renewal_events(const test::HeadlessOutcome& out) {
+  std::vector<Json> payloads;
+  for (const Json& e : out.all_events)
+    if (e["event"] == "devmode-renewal") payloads.push_back(e["payload"]);
+  return payloads;
+}
+
+// Now as the program writes it, to the second.
+std::string now_text() {
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  return format_rfc3339(now);
+}
+
+TEST_F(LgInstallTest, RenewsDeveloperModeBeforeTheLaunchAndRemembersIt) {
+  tv_listens();
+  const std::string before = now_text();
+  // Not const: a reply without "ok" reads as null and fails the expectation.
+  auto out = install("10.77.0.1");
+  const std::string after = now_text();
+  ASSERT_EQ(out.reply["ok"]["source"], "bundled") << out.reply;
+  EXPECT_EQ(event_names(out),
+            (std::vector<std::string>{"Downloading", "Validating", "Authorizing", "Installing",
+                                      "devmode-renewal", "Launching", "Completed"}));
+  const auto renewals = renewal_events(out);
+  ASSERT_EQ(renewals.size(), 1u);
+  ASSERT_EQ(renewals[0].size(), 2u) << renewals[0];
+  EXPECT_EQ(renewals[0]["renewed"], true);
+  const std::string at = renewals[0]["at"];
+  EXPECT_TRUE(before <= at && at <= after) << at;
+
+  EXPECT_EQ(test::read_file(bed.devmode_json()), "{\n  \"10.77.0.1\": {\n    \"renewed_at\": \"" + at
+                                                     + "\",\n    \"failed_at\": null,\n    "
+                                                       "\"failure\": null\n  }\n}");
+  EXPECT_EQ(Json::parse(test::read_file(bed.tv_json())).size(), 3u) << "tv.json keeps its keys";
+  // Another start of the program answers what was remembered.
+  EXPECT_EQ(bed.command("devmode_renewal", {{"ip", "10.77.0.1"}}).reply["ok"],
+            Json({{"renewed_at", at}, {"failed_at", nullptr}, {"failure", nullptr}}));
+}
+
+TEST_F(LgInstallTest, ARefusedRenewalIsToldAndRememberedButTheInstallGoesOn) {
+  tv_listens();
+  // A long answer: what the page is told and what is remembered is its end, the passphrase masked.
+  bed.scenario(
+      R"({"ares-launch-devmode":[{"exit":255,"stdout":")" + std::string(500, '.')
+      + R"(","stderr":"ares-launch ERR! AbC123 Failed to launch com.palmdts.devmode\n"}]})");
+  auto out = install("10.77.0.1");
+  EXPECT_EQ(out.reply["ok"]["source"], "bundled") << out.reply;
+  EXPECT_EQ(out.events, all_stages);
+  EXPECT_EQ(kinds().back(), "ares-launch") << "the app is launched all the same";
+
+  const std::string detail = "ares-launch ERR! [REDACTED] Failed to launch com.palmdts.devmode";
+  const std::string told = std::string(400 - detail.size(), '.') + detail;
+  EXPECT_EQ(renewal_events(out), std::vector<Json>{Json({{"renewed", false}, {"detail", told}})});
+  const Json remembered = bed.command("devmode_renewal", {{"ip", "10.77.0.1"}}).reply["ok"];
+  EXPECT_EQ(remembered["renewed_at"], nullptr);
+  EXPECT_TRUE(remembered["failed_at"].is_string()) << remembered;
+  EXPECT_EQ(remembered["failure"], told);
+  EXPECT_EQ(test::read_file(bed.devmode_json()).find("AbC123"), std::string::npos);
+}
+
+TEST_F(LgInstallTest, RenewDevmodeRegistersFetchesTheKeyAndRenewsOnly) {
+  tv_listens();
+  test::LgTestbed::Outcome out;
+  ns->run([&] {
+    out = bed.command("renew_devmode", {{"ip", " 10.77.0.1 "}, {"passphrase", "AbC123"}});
+  });
+  ASSERT_TRUE(out.reply.contains("ok")) << out.reply;
+  ASSERT_EQ(out.reply["ok"].size(), 1u) << out.reply;
+  const std::string at = out.reply["ok"]["renewed_at"];
+  EXPECT_TRUE(out.all_events.empty()) << "no install-progress, nothing else";
+  EXPECT_EQ(kinds(),
+            (std::vector<std::string>{"ares-setup-device", "ares-novacom", "ares-launch-devmode"}));
+  const auto calls = bed.calls();
+  EXPECT_EQ(calls[0]["args"][3], "host=10.77.0.1");
+  EXPECT_EQ(calls[1]["stdin"], "AbC123\n");
+  EXPECT_EQ(calls[2]["args"],
+            Json::parse(R"(["--device","vedozo","com.palmdts.devmode","-p","{\"extend\":true}"])"));
+  EXPECT_EQ(calls[2]["HOME"], calls[0]["HOME"]) << "in the session that holds the key";
+  EXPECT_EQ(bed.command("devmode_renewal", {{"ip", "10.77.0.1"}}).reply["ok"]["renewed_at"], at);
+  EXPECT_FALSE(std::filesystem::exists(bed.tv_json())) << "nothing was installed";
+  EXPECT_EQ(bed.temporary_files(), std::vector<std::string>{}) << "no package was fetched";
+}
+
+TEST_F(LgInstallTest, RenewDevmodeFailures) {
+  struct Case {
+    std::string name, ip, passphrase, scenario, failure;
+    std::vector<std::string> calls;
+    bool remembered;  // devmode.json says it was refused
+  };
+  const Case cases[] = {
+      {"public address", "8.8.8.8", "AbC123", "{}", "E_BAD_IP", {}, false},
+      {"short passphrase", "10.77.0.1", "AbC12", "{}", "E_BAD_PASSPHRASE", {}, false},
+      {"registration fails",
+       "10.77.0.1",
+       "AbC123",
+       R"({"ares-setup-device":[{"exit":255,"stderr":"broken"}]})",
+       "E_RUNTIME|broken",
+       {"ares-setup-device"},
+       false},
+      {"key fetch fails",
+       "10.77.0.1",
+       "AbC123",
+       R"({"ares-novacom":[{"exit":255,"stderr":"Failed to get ssh private key"}]})",
+       "E_PASSPHRASE|Failed to get ssh private key",
+       {"ares-setup-device", "ares-novacom"},
+       false},
+      {"the key does not open with the passphrase",
+       "10.77.0.1",
+       "AbC123",
+       R"({"ares-launch-devmode":[{"exit":255,"stderr":"Cannot parse privateKey: Bad passphrase? AbC123"}]})",
+       "E_PASSPHRASE|Cannot parse privateKey: Bad passphrase? [REDACTED]",
+       {"ares-setup-device", "ares-novacom", "ares-launch-devmode"},
+       false},
+      {"the television refuses",
+       "10.77.0.1",
+       "AbC123",
+       R"({"ares-launch-devmode":[{"exit":255,"stderr":"Failed to launch AbC123\n"}]})",
+       "E_LAUNCH|Failed to launch [REDACTED]",
+       {"ares-setup-device", "ares-novacom", "ares-launch-devmode"},
+       true},
+  };
+  tv_listens();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(bed.devmode_json());
+    bed.scenario(c.scenario);
+    bed.clear_calls();
+    ns->run([&] {
+      auto out = bed.command("renew_devmode", {{"ip", c.ip}, {"passphrase", c.passphrase}});
+      EXPECT_EQ(out.reply["err"], c.failure);
+      EXPECT_TRUE(out.all_events.empty());
+    });
+    EXPECT_EQ(kinds(), c.calls);
+    EXPECT_EQ(std::filesystem::exists(bed.devmode_json()), c.remembered);
+    if (c.remembered) {
+      EXPECT_EQ(bed.command("devmode_renewal", {{"ip", c.ip}}).reply["ok"]["failure"],
+                "Failed to launch [REDACTED]");
+    }
+  }
+  // Nobody on 9922: refused at once, after the registration.
+  tv.reset();
+  bed.scenario("{}");
+  bed.clear_calls();
+  ns->run([&] {
+    EXPECT_EQ(
+        bed.command("renew_devmode", {{"ip", "10.77.0.1"}, {"passphrase", "AbC123"}}).reply["err"],
+        "E_CONNECT|puerto 9922: Connection refused (os error 111)");
+  });
+  EXPECT_EQ(kinds(), std::vector<std::string>{"ares-setup-device"});
 }
 
 TEST_F(LgInstallTest, PortProbeFailures) {

@@ -72,6 +72,10 @@ LgTestbed::Outcome LgTestbed::start_install(const std::string& ip, const std::st
                       resources ? headless_args() : std::vector<std::string>{}, env);
 }
 
+LgTestbed::Outcome LgTestbed::command(const std::string& cmd, const json::Json& args) const {
+  return run_headless(cmd, args, headless_args(), environment());
+}
+
 std::unique_ptr<BackgroundChild> LgTestbed::start_install_in_background(
     const std::string& ip, const std::string& passphrase) const {
   static int runs = 0;

@@ -28,6 +28,9 @@ class LgTestbed {
     return m_home / ".local/share/ZELQ TV INSTALL/Sessions";
   }
   std::filesystem::path tv_json() const { return m_home / ".local/share/ZELQ TV INSTALL/tv.json"; }
+  std::filesystem::path devmode_json() const {
+    return m_home / ".local/share/ZELQ TV INSTALL/devmode.json";
+  }
   const std::string& shipped_package() const { return m_shipped; }
 
   // Changes one byte of the shipped package, so it no longer matches its manifest.
@@ -46,6 +49,9 @@ class LgTestbed {
   // `resources` false runs it without --resources.
   Outcome start_install(const std::string& ip, const std::string& passphrase, bool resources = true,
                         EnvList extra_env = {}) const;
+
+  // Any command through zelq-headless, as start_install runs.
+  Outcome command(const std::string& cmd, const json::Json& args) const;
 
   // zelq-headless left running with one start_install request on its standard input (which
   // stays open), started from the calling thread's network namespace; its output goes to a file

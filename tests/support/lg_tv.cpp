@@ -38,6 +38,25 @@ void LgTv::key_server_off() const {
   write_file(m_state.string() + "/webos_rsa.off", "");
 }
 
+void LgTv::devmode_off() const {
+  write_file(m_state / "faults/devmode-off", "");
+  // STATE/ports says when the ports have closed; until then a connection is reset, not refused.
+  const auto closed = [&] {
+    const std::string ports = read_file(m_state / "ports");
+    return ports.find("9922 closed") != std::string::npos
+           && ports.find("9991 closed") != std::string::npos;
+  };
+  if (!eventually(closed, std::chrono::seconds(10)))
+    throw std::runtime_error("the television's ports did not close");
+}
+
+std::vector<json::Json> LgTv::devmode_extensions() const {
+  std::vector<json::Json> out;
+  for (const auto& line : lines_of(read_file(m_state / "devmode-extend.log")))
+    if (!line.empty()) out.push_back(json::Json::parse(line));
+  return out;
+}
+
 std::vector<std::string> LgTv::installed() const {
   return json::Json::parse(read_file(m_state / "installed.json")).get<std::vector<std::string>>();
 }

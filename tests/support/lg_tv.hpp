@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "infra/json.hpp"
 #include "support/netns.hpp"
 #include "support/temp_dir.hpp"
 
@@ -21,9 +22,15 @@ class LgTv {
   LgTv(const LgTv&) = delete;
   LgTv& operator=(const LgTv&) = delete;
 
-  // install-fail-once, install-fail, install-no-final-state, launch-fail
+  // install-fail-once, install-fail, install-no-final-state, launch-fail, extend-fail
   void fault(const std::string& name) const;
   void key_server_off() const;
+  // Developer Mode off: returns once 9922 and 9991 refuse connections.
+  void devmode_off() const;
+
+  // Each launch of the television's Developer Mode app, in order:
+  // {"params": <what the launch got>, "extended": bool}.
+  std::vector<json::Json> devmode_extensions() const;
 
   std::vector<std::string> installed() const;  // application ids on the television
   std::vector<std::string> launched() const;   // launches, in order

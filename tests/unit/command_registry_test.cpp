@@ -46,7 +46,7 @@ class CommandRegistryTest : public ::testing::Test {
 constexpr std::string_view offline =
     R"({"ok":{"online":false,"latest":null,"installed":null,"update_available":false,"notes":""}})";
 
-TEST_F(CommandRegistryTest, HandlesExactlyTheFiveNames) {
+TEST_F(CommandRegistryTest, HandlesExactlyItsNames) {
   // Each name runs its own body: its answer, or the failure only that body gives.
   const std::pair<std::string_view, std::string> answers[] = {
       {"get_saved_tv", R"({"ok":{"ip":"","installed_version":null,"brand":null}})"},
@@ -56,6 +56,10 @@ TEST_F(CommandRegistryTest, HandlesExactlyTheFiveNames) {
        R"({"err":"invalid args `ip` for command `start_install`: missing required key ip"})"},
       {"samsung_install",
        R"({"err":"invalid args `ip` for command `samsung_install`: missing required key ip"})"},
+      {"devmode_renewal",
+       R"({"err":"invalid args `ip` for command `devmode_renewal`: missing required key ip"})"},
+      {"renew_devmode",
+       R"({"err":"invalid args `ip` for command `renew_devmode`: missing required key ip"})"},
   };
   for (const auto& [name, answer] : answers) EXPECT_EQ(wire(call(name)), answer) << name;
   for (std::string_view name : {"Get_saved_tv", "GET_SAVED_TV", "get_saved_tv ", " check_update",
@@ -73,6 +77,30 @@ TEST_F(CommandRegistryTest, GetSavedTvAnswersBeforeDispatchReturns) {
     EXPECT_EQ(json::dump_compact(*r), R"({"ip":"","installed_version":null,"brand":null})");
   });
   EXPECT_TRUE(answered);
+}
+
+// What is remembered of a television's Developer Mode renewals, read at once like the saved
+// television; a damaged file, or a television never renewed, is nothing known.
+TEST_F(CommandRegistryTest, DevmodeRenewalAnswersBeforeDispatchReturns) {
+  const auto file = test::data_folder(home.path()) / "devmode.json";
+  test::write_file(file, R"({"10.0.0.9":{"renewed_at":"2026-11-20T10:00:00Z",)"
+                         R"("failed_at":"2026-12-17T19:00:00Z","failure":"Failed to launch"}})");
+  const std::pair<std::string_view, std::string> answers[] = {
+      {" 10.0.0.9 ",
+       R"({"renewed_at":"2026-11-20T10:00:00Z","failed_at":"2026-12-17T19:00:00Z","failure":"Failed to launch"})"},
+      {"10.0.0.8", R"({"renewed_at":null,"failed_at":null,"failure":null})"},
+      {"not an address", R"({"renewed_at":null,"failed_at":null,"failure":null})"},
+  };
+  for (const auto& [ip, answer] : answers) {
+    std::optional<std::string> got;
+    registry.dispatch("devmode_renewal", {{"ip", ip}}, [&](Reply r) {
+      got = r ? json::dump_compact(*r) : "failed: " + to_wire(r.error());
+    });
+    EXPECT_EQ(got, answer) << ip;
+  }
+  test::write_file(file, R"({"10.0.0.9":)");
+  EXPECT_EQ(wire(call("devmode_renewal", {{"ip", "10.0.0.9"}})),
+            R"({"ok":{"renewed_at":null,"failed_at":null,"failure":null}})");
 }
 
 TEST_F(CommandRegistryTest, MissingOrNonStringArgumentsStopBeforeTheBody) {
@@ -99,6 +127,15 @@ TEST_F(CommandRegistryTest, MissingOrNonStringArgumentsStopBeforeTheBody) {
       {"check_update",
        {{"brand", 7}},
        "invalid args `brand` for command `check_update`: expected a string"},
+      {"renew_devmode",
+       {{"ip", "192.168.1.2"}},
+       "invalid args `passphrase` for command `renew_devmode`: missing required key passphrase"},
+      {"renew_devmode",
+       {{"ip", nullptr}, {"passphrase", "ABC123"}},
+       "invalid args `ip` for command `renew_devmode`: expected a string"},
+      {"devmode_renewal",
+       {{"ip", 10}},
+       "invalid args `ip` for command `devmode_renewal`: expected a string"},
   };
   for (const Case& c : cases) {
     auto reply = call(c.command, c.args);

@@ -215,7 +215,7 @@ TEST_F(WindowsLgInstall, LgInstallRunsTheToolsInASessionThatIsThenRemoved) {
 
   const auto c = calls();
   ASSERT_EQ(kinds(), (std::vector<std::string>{"ares-setup-device", "ares-novacom", "ares-install",
-                                               "ares-launch"}));
+                                               "ares-launch", "ares-launch"}));
   EXPECT_EQ(c[0]["args"], Json::parse(R"(["--add","vedozo","-i","host=10.77.0.1","-i","port=9922",)"
                                       R"("-i","username=prisoner"])"));
   EXPECT_EQ(c[1]["args"], Json::parse(R"(["--device","vedozo","--getkey"])"));
@@ -231,7 +231,10 @@ TEST_F(WindowsLgInstall, LgInstallRunsTheToolsInASessionThatIsThenRemoved) {
       << package;
   EXPECT_TRUE(paths::to_text(package).starts_with(paths::to_text(tmp))) << package;
   EXPECT_EQ(c[2]["packageSha256"], sha256_hex(served_package("webos")));
-  EXPECT_EQ(c[3]["args"], Json::parse(R"(["--device","vedozo","com.zelq.iptvplayer"])"));
+  // The Developer Mode session renewed before the launch; the JSON argument arrives whole.
+  EXPECT_EQ(c[3]["args"],
+            Json::parse(R"(["--device","vedozo","com.palmdts.devmode","-p","{\"extend\":true}"])"));
+  EXPECT_EQ(c[4]["args"], Json::parse(R"(["--device","vedozo","com.zelq.iptvplayer"])"));
 
   const std::string session = c[0]["HOME"];
   EXPECT_EQ(fs::path(session).parent_path(), test::data_folder(home) / "Sessions");
@@ -246,6 +249,8 @@ TEST_F(WindowsLgInstall, LgInstallRunsTheToolsInASessionThatIsThenRemoved) {
     EXPECT_EQ(script.filename().string(), call["kind"].get<std::string>() + ".js");
   }
   EXPECT_FALSE(fs::exists(session)) << "the key and the device file go with the session";
+  const Json renewals = Json::parse(test::read_file(test::data_folder(home) / "devmode.json"));
+  EXPECT_TRUE(renewals[tv_address]["renewed_at"].is_string()) << renewals.dump();
 }
 
 TEST_F(WindowsLgInstall, LgToolFailureIsClassifiedAndLeavesNothing) {

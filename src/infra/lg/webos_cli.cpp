@@ -32,4 +32,8 @@ Args launch_args() {
   return {"--device", device, std::string(webos_app_id)};
 }
 
+Args extend_devmode_args() {
+  return {"--device", device, std::string(devmode_app_id), "-p", R"({"extend":true})"};
+}
+
 }  // namespace zelq::webos_cli

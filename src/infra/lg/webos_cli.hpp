@@ -15,6 +15,10 @@ inline constexpr std::string_view device_name = "vedozo";
 inline constexpr unsigned short developer_port = 9922;
 inline constexpr std::string_view developer_user = "prisoner";
 
+// The television's own Developer Mode app; launched with {"extend": true} it extends the
+// Developer Mode session, as its "Extend" button does.
+inline constexpr std::string_view devmode_app_id = "com.palmdts.devmode";
+
 // What ares-novacom prints when it asks for the passphrase on its standard input.
 inline constexpr std::string_view passphrase_question = "input passphrase:";
 
@@ -25,5 +29,6 @@ Args get_key_args();                               // ares-novacom; it then asks
 Args install_args(const std::filesystem::path& package);  // ares-install
 Args remove_args();                                       // ares-install
 Args launch_args();                                       // ares-launch
+Args extend_devmode_args();                               // ares-launch
 
 }  // namespace zelq::webos_cli

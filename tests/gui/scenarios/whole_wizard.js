@@ -1,6 +1,7 @@
 // The whole wizard in the real window: an LG install against the simulated LG television (real
-// webOS tools), then a Samsung install against the simulated Samsung tool, each from the brand
-// card to the success screen.
+// webOS tools), whose success screen says that the install renewed Developer Mode (in both
+// languages), then a Samsung install against the simulated Samsung tool, each from the brand card
+// to the success screen.
 (async () => {
   if (!window.zelqTest) return;
   const t = window.zelqTest;
@@ -12,6 +13,12 @@
     input.dispatchEvent(new Event('input', { bubbles: true }));
   };
   const primary = () => $('.actions .primary');
+  const language = () => $('.shell').getAttribute('lang');
+  // The header's language button switches between the two.
+  const setLanguage = async (lang) => {
+    if (language() !== lang) $('header.top .ghost').click();
+    return t.waitFor(() => language() === lang);
+  };
 
   await t.check('the wizard opens on the brand step', async () => (await t.waitFor(() => $('.brand-card'), 20000)) || 'no brands');
   await t.shot('01-brand');
@@ -34,6 +41,24 @@
     if (!(await t.waitFor(() => $('.note.ok.big') || $('.note.err'), 90000))) return 'no outcome';
     await t.shot('05-lg-done');
     return $('.note.ok.big') ? true : 'failed: ' + $('.note.err').textContent;
+  });
+
+  await t.check('LG: the success screen says that Developer Mode was renewed today, in both languages', async () => {
+    const renewed = {
+      es: ['LG borra las apps instaladas con Developer Mode', 'Esta instalación renovó hoy la sesión.', '«Extend»'],
+      en: ['LG removes apps installed through Developer Mode', 'This install renewed the session today.', '“Extend”'],
+    };
+    const first = language();
+    for (const lang of ['es', 'en']) {
+      if (!(await setLanguage(lang))) return `no ${lang}`;
+      const note = $('.note.devmode');
+      if (!note) return `${lang}: no Developer Mode note`;
+      const missing = renewed[lang].filter((words) => !note.textContent.includes(words));
+      if (missing.length > 0) return `${lang}: "${note.textContent}" lacks ${missing.join(', ')}`;
+      if (note.classList.contains('warn')) return `${lang}: the note warns`;
+      await t.shot(`05-lg-done-devmode-${lang}`);
+    }
+    return (await setLanguage(first)) || 'the language did not come back';
   });
 
   await t.check('Samsung: from the brand card to the success screen', async () => {
