@@ -38,7 +38,8 @@ Handler task(
     boost::asio::any_io_executor runtime,
     std::function<boost::asio::awaitable<Reply>(json::Json args, ProgressSink progress)> body);
 
-// get_saved_tv, check_update, samsung_scan, start_install and samsung_install.
+// get_saved_tv, check_update, samsung_scan, start_install, samsung_install, check_tv and
+// support_details; the last two share what this run remembers of failed installs and checks.
 std::vector<Command> page_commands(const Services& services);
 
 class CommandRegistry {
