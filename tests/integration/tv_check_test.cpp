@@ -78,6 +78,11 @@ TEST_F(TvCheckTest, EveryFindingOfTheLgTelevision) {
        [&] { tv.fault("devmode-off"); },
        test::LgTv::address,
        {{"tv_reachable", "passed"}, {"developer_mode", "failed"}, {"key_server", "failed"}}},
+      // A refusal is an answer: something is on at that address, with Developer Mode closed.
+      {"on, every port refused",
+       [] {},
+       NetNamespace::address,
+       {{"tv_reachable", "passed"}, {"developer_mode", "failed"}, {"key_server", "failed"}}},
       {"asleep",
        [] {},
        NetNamespace::silent_address,
@@ -105,6 +110,7 @@ TEST_F(TvCheckTest, EveryFindingOfTheSamsungTelevision) {
     std::function<void()> set;
     std::string ip;
     Statuses expected;
+    std::string mode_detail = {};  // what developer_mode's detail says, where it matters
   };
   const Statuses on = {{"tv_reachable", "passed"},
                        {"developer_mode", "passed"},
@@ -141,8 +147,11 @@ TEST_F(TvCheckTest, EveryFindingOfTheSamsungTelevision) {
         {"developer_mode", "passed"},
         {"developer_ip", "passed"},
         {"debug_port", "failed"}}},
-      {"/api/v2/ silent", [&] { tv.fault("api-silent"); }, test::SamsungTv::address, no_document},
-      {"/api/v2/ endless", [&] { tv.fault("api-endless"); }, test::SamsungTv::address, no_document},
+      {"/api/v2/ silent", [&] { tv.fault("api-silent"); }, test::SamsungTv::address, no_document,
+       "/api/v2/: sin respuesta completa"},
+      // Read no further than a description can be long.
+      {"/api/v2/ endless", [&] { tv.fault("api-endless"); }, test::SamsungTv::address, no_document,
+       "/api/v2/: respuesta demasiado larga"},
       {"/api/v2/ malformed", [&] { tv.fault("api-body", R"({"device":{"developerMode":"1",)"); },
        test::SamsungTv::address, no_document},
       {"/api/v2/ not a description", [&] { tv.fault("api-body", R"([1,2,3])"); },
@@ -163,6 +172,8 @@ TEST_F(TvCheckTest, EveryFindingOfTheSamsungTelevision) {
     ASSERT_TRUE(reply.contains("ok")) << reply;
     EXPECT_EQ(reply["ok"]["brand"], "samsung");
     EXPECT_EQ(statuses(reply["ok"]), c.expected) << reply;
+    if (!c.mode_detail.empty())
+      EXPECT_EQ((*finding(reply["ok"], "developer_mode"))["detail"], c.mode_detail) << reply;
     const Json* ip = finding(reply["ok"], "developer_ip");
     ASSERT_NE(ip, nullptr);
     if ((*ip)["status"] == "unknown") {
