@@ -190,6 +190,8 @@ TEST_F(TvCheckTest, EveryFindingOfTheSamsungTelevision) {
     EXPECT_NE(std::ranges::find(locals, NetNamespace::address), locals.end()) << data;
     EXPECT_NE(std::ranges::find(locals, NetNamespace::other_address), locals.end()) << data;
     EXPECT_EQ(std::ranges::find(locals, "10.77.0.50"), locals.end()) << data;
+    // Here the television lives on this host too; its address is still not this computer's.
+    EXPECT_EQ(std::ranges::find(locals, test::SamsungTv::address), locals.end()) << data;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -169,7 +170,11 @@ TvCheckReport judge_samsung(const std::string& ip, const SamsungSeen& seen) {
     report.checks.push_back(
         unknown("developer_ip", "direcciones de este equipo: " + seen.local_addresses.error()));
   else {
-    const auto& locals = *seen.local_addresses;
+    // The television's own address is not this computer's, even where both are on one host (a
+    // television simulated beside the program).
+    std::vector<std::string> locals;
+    std::ranges::copy_if(*seen.local_addresses, std::back_inserter(locals),
+                         [&ip](const std::string& address) { return address != ip; });
     const bool ours = std::ranges::find(locals, mode->developer_ip) != locals.end();
     report.checks.push_back(
         {"developer_ip", ours ? CheckStatus::Passed : CheckStatus::Failed,

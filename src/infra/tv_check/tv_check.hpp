@@ -5,7 +5,8 @@
 // LG: tv_reachable (anything answers on 3000, 3001, 9922 or 9991; a refusal is an answer),
 // developer_mode (9922 speaks SSH), key_server (9991 answers HTTP: a HEAD, so the key is never
 // sent). Samsung: tv_reachable (8001 answers), developer_mode (/api/v2/ on 8001 says
-// "developerMode": "1"), developer_ip (its "developerIP" is one of this computer's addresses),
+// "developerMode": "1"), developer_ip (its "developerIP" is one of this computer's addresses,
+// which are given with it, the television's own left out),
 // debug_port (26101 accepts). Where the TV did not answer, the rest is unknown; where developer
 // mode is off, so is developer_ip.
 #pragma once

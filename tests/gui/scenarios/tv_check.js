@@ -47,6 +47,7 @@
     if (!text.includes('10.77.0.50')) return 'the other computer is not named: ' + text;
     if (!text.includes('10.77.0.1')) return "this computer's address is not given: " + text;
     if (!text.includes('12345')) return 'no way to set it: ' + text;
+    $('.findings').scrollIntoView({ block: 'center' });
     await shotsInBoth('tv-check-connect');
     return true;
   });
@@ -68,6 +69,9 @@
     if (details.includes('MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcw') || details.includes('PRIVATE KEY'))
       return 'the details hold the key: ' + details;
     await t.waitFor(() => $('.support-told') && $('.support-told').textContent !== '', 5000);
+    $('.findings').scrollIntoView({ block: 'start' });
+    await shotsInBoth('tv-check-failure');
+    $('.support textarea').scrollIntoView({ block: 'end' });
     await shotsInBoth('tv-check-details');
     return true;
   });
