@@ -8,6 +8,8 @@
 
 #include "commands/arguments.hpp"
 #include "commands/command_bodies.hpp"
+#include "commands/tv_check_commands.hpp"
+#include "domain/text.hpp"
 
 namespace zelq::commands {
 
@@ -33,18 +35,41 @@ asio::awaitable<Reply> check_update_call(Services s, json::Json args) {
   co_return co_await check_update(std::move(s), std::move(*brand));
 }
 
-asio::awaitable<Reply> start_install_call(Services s, json::Json args) {
+asio::awaitable<Reply> start_install_call(Services s, json::Json args,
+                                          std::shared_ptr<SupportLog> log) {
   auto ip = required_string("start_install", args, "ip");
   if (!ip) co_return std::unexpected(std::move(ip.error()));
   auto passphrase = required_string("start_install", args, "passphrase");
   if (!passphrase) co_return std::unexpected(std::move(passphrase.error()));
-  co_return co_await start_install(std::move(s), std::move(*ip), std::move(*passphrase));
+  auto notes = std::make_shared<StageNotes>(s.app);
+  s.app = notes;
+  const std::vector<std::string> secrets = {*passphrase};
+  auto reply = co_await start_install(std::move(s), *ip, std::move(*passphrase));
+  if (!reply)
+    log->install_failed("lg", std::string(trim_unicode(*ip)), reply.error(), notes->stages(),
+                        secrets);
+  co_return reply;
 }
 
-asio::awaitable<Reply> samsung_install_call(Services s, json::Json args) {
+asio::awaitable<Reply> samsung_install_call(Services s, json::Json args,
+                                            std::shared_ptr<SupportLog> log) {
   auto ip = required_string("samsung_install", args, "ip");
   if (!ip) co_return std::unexpected(std::move(ip.error()));
-  co_return co_await samsung_install(std::move(s), std::move(*ip));
+  auto notes = std::make_shared<StageNotes>(s.app);
+  s.app = notes;
+  auto reply = co_await samsung_install(std::move(s), *ip);
+  if (!reply)
+    log->install_failed("samsung", std::string(trim_unicode(*ip)), reply.error(), notes->stages(),
+                        {});
+  co_return reply;
+}
+
+asio::awaitable<Reply> check_tv_call(json::Json args, std::shared_ptr<SupportLog> log) {
+  auto brand = required_string("check_tv", args, "brand");
+  if (!brand) co_return std::unexpected(std::move(brand.error()));
+  auto ip = required_string("check_tv", args, "ip");
+  if (!ip) co_return std::unexpected(std::move(ip.error()));
+  co_return co_await check_tv(std::move(*brand), std::move(*ip), std::move(log));
 }
 
 asio::awaitable<Reply> renew_devmode_call(Services s, json::Json args) {
@@ -69,6 +94,8 @@ Handler task(asio::any_io_executor runtime,
 }
 
 std::vector<Command> page_commands(const Services& s) {
+  // What this run remembers for support: the installs' failures and the checks' findings.
+  auto log = std::make_shared<SupportLog>();
   // The calls are plain functions, not lambdas: a coroutine keeps its parameters, never a
   // lambda's captures.
   return {
@@ -78,12 +105,19 @@ std::vector<Command> page_commands(const Services& s) {
        task(s.runtime,
             [s](json::Json args, ProgressSink) { return check_update_call(s, std::move(args)); })},
       {"samsung_scan", task(s.runtime, [s](json::Json, ProgressSink) { return samsung_scan(s); })},
-      {"start_install",
+      {"start_install", task(s.runtime,
+                             [s, log](json::Json args, ProgressSink) {
+                               return start_install_call(s, std::move(args), log);
+                             })},
+      {"samsung_install", task(s.runtime,
+                               [s, log](json::Json args, ProgressSink) {
+                                 return samsung_install_call(s, std::move(args), log);
+                               })},
+      {"check_tv",
        task(s.runtime,
-            [s](json::Json args, ProgressSink) { return start_install_call(s, std::move(args)); })},
-      {"samsung_install",
-       task(s.runtime, [s](json::Json args,
-                           ProgressSink) { return samsung_install_call(s, std::move(args)); })},
+            [log](json::Json args, ProgressSink) { return check_tv_call(std::move(args), log); })},
+      {"support_details", [log](const json::Json&, const Responder& respond,
+                                ProgressSink) { respond(support_details(*log)); }},
       {"devmode_renewal",
        [](const json::Json& args, const Responder& respond, ProgressSink) {
          auto ip = required_string("devmode_renewal", args, "ip");

@@ -38,8 +38,9 @@ Handler task(
     boost::asio::any_io_executor runtime,
     std::function<boost::asio::awaitable<Reply>(json::Json args, ProgressSink progress)> body);
 
-// get_saved_tv, check_update, samsung_scan, start_install, samsung_install, devmode_renewal and
-// renew_devmode.
+// get_saved_tv, check_update, samsung_scan, start_install, samsung_install, check_tv,
+// support_details, devmode_renewal and renew_devmode; check_tv and support_details share what this
+// run remembers of failed installs and checks.
 std::vector<Command> page_commands(const Services& services);
 
 class CommandRegistry {

@@ -1,5 +1,7 @@
 #include "support/headless.hpp"
 
+#include "support/temp_dir.hpp"
+
 namespace zelq::test {
 
 HeadlessOutcome read_headless_output(const std::string& out) {
@@ -27,6 +29,34 @@ HeadlessOutcome run_headless(const std::string& cmd, const json::Json& args,
   HeadlessOutcome outcome = read_headless_output(process.out);
   outcome.process = std::move(process);
   return outcome;
+}
+
+}  // namespace zelq::test
+
+namespace zelq::test {
+
+HeadlessSession::HeadlessSession(const std::vector<std::string>& headless_args, const EnvList& env,
+                                 std::filesystem::path output)
+    : m_output(std::move(output)), m_child(ZELQ_HEADLESS_EXE, headless_args, env, m_output) {}
+
+json::Json HeadlessSession::call(const std::string& cmd, const json::Json& args,
+                                 std::chrono::milliseconds limit) {
+  const int id = m_next_id++;
+  m_child.write_input(json::Json{{"id", id}, {"cmd", cmd}, {"args", args}}.dump() + "\n");
+  json::Json reply = nullptr;
+  eventually(
+      [&] {
+        for (const std::string& line : lines_of(read_file(m_output))) {
+          const json::Json j = json::Json::parse(line, nullptr, false);
+          if (j.is_object() && j.contains("id") && j["id"] == id) {
+            reply = j;
+            return true;
+          }
+        }
+        return false;
+      },
+      limit);
+  return reply;
 }
 
 }  // namespace zelq::test

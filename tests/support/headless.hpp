@@ -1,6 +1,8 @@
 // One command through zelq-headless, as a script would run it.
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,5 +25,28 @@ HeadlessOutcome run_headless(const std::string& cmd, const json::Json& args,
 
 // The outcome that `out`, zelq-headless's output for one request, records.
 HeadlessOutcome read_headless_output(const std::string& out);
+
+}  // namespace zelq::test
+
+namespace zelq::test {
+
+// zelq-headless kept running, given one request at a time, each after the previous one has been
+// answered: what the window does over a run (a failed install, then a request for its details).
+// Started on the calling thread's network namespace; its output goes to `output`.
+class HeadlessSession {
+ public:
+  HeadlessSession(const std::vector<std::string>& headless_args, const EnvList& env,
+                  std::filesystem::path output);
+
+  // The reply line of `cmd` ({"id":N,"ok":...} or {"id":N,"err":...}); null when none came
+  // within `limit`.
+  json::Json call(const std::string& cmd, const json::Json& args,
+                  std::chrono::milliseconds limit = std::chrono::seconds(120));
+
+ private:
+  std::filesystem::path m_output;
+  BackgroundChild m_child;
+  int m_next_id = 1;
+};
 
 }  // namespace zelq::test
