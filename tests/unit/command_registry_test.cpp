@@ -60,6 +60,8 @@ TEST_F(CommandRegistryTest, HandlesExactlyItsNames) {
        R"({"err":"invalid args `ip` for command `devmode_renewal`: missing required key ip"})"},
       {"renew_devmode",
        R"({"err":"invalid args `ip` for command `renew_devmode`: missing required key ip"})"},
+      {"check_tv",
+       R"({"err":"invalid args `brand` for command `check_tv`: missing required key brand"})"},
   };
   for (const auto& [name, answer] : answers) EXPECT_EQ(wire(call(name)), answer) << name;
   for (std::string_view name : {"Get_saved_tv", "GET_SAVED_TV", "get_saved_tv ", " check_update",
