@@ -118,8 +118,10 @@ class Download {
     boost::asio::io_context io;
     auto f = boost::asio::co_spawn(
         io,
-        stage_package(m_client, feed, PackagePlace{m_dir / "private" / "staged.ipk"},
-                      [] { return result<StagedPackage>(std::unexpected(uncoded("offline"))); }),
+        stage_package(
+            m_client, feed,
+            PackagePlace{.prefix = "staged-", .suffix = ".ipk", .folder = m_dir / "private"},
+            [] { return result<StagedPackage>(std::unexpected(uncoded("offline"))); }),
         boost::asio::use_future);
     io.run();
     auto staged = f.get();

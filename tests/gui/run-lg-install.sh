@@ -46,8 +46,8 @@ ip netns exec "$ns" env HOME="$dir/home" TMPDIR="$dir/tmp" FAKE_LG_LOG="$dir/cal
 
 # What the backend did, seen from outside.
 check() { if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; status=1; fi; }
-check "the four webOS tools ran in order" \
-  '[ "$(grep -o "\"kind\":\"[a-z-]*\"" "$dir/calls.jsonl" | tr "\n" " ")" = "\"kind\":\"ares-setup-device\" \"kind\":\"ares-novacom\" \"kind\":\"ares-install\" \"kind\":\"ares-launch\" " ]'
+check "the four webOS tools ran in order, Developer Mode renewed before the launch" \
+  '[ "$(grep -o "\"kind\":\"[a-z-]*\"" "$dir/calls.jsonl" | tr "\n" " ")" = "\"kind\":\"ares-setup-device\" \"kind\":\"ares-novacom\" \"kind\":\"ares-install\" \"kind\":\"ares-launch-devmode\" \"kind\":\"ares-launch\" " ]'
 check "the television was remembered" 'grep -q "\"installed_version\": \"incluida\"" "$dir/home/.local/share/ZELQ TV INSTALL/tv.json"'
 check "no session folder is left" '[ -z "$(ls -A "$dir/home/.local/share/ZELQ TV INSTALL/Sessions" 2>/dev/null)" ]'
 # This user's own folder in the temporary folder stays, empty.

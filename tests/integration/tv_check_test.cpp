@@ -172,8 +172,9 @@ TEST_F(TvCheckTest, EveryFindingOfTheSamsungTelevision) {
     ASSERT_TRUE(reply.contains("ok")) << reply;
     EXPECT_EQ(reply["ok"]["brand"], "samsung");
     EXPECT_EQ(statuses(reply["ok"]), c.expected) << reply;
-    if (!c.mode_detail.empty())
+    if (!c.mode_detail.empty()) {
       EXPECT_EQ((*finding(reply["ok"], "developer_mode"))["detail"], c.mode_detail) << reply;
+    }
     const Json* ip = finding(reply["ok"], "developer_ip");
     ASSERT_NE(ip, nullptr);
     if ((*ip)["status"] == "unknown") {
