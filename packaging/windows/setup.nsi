@@ -8,7 +8,8 @@
 ;   setup.exe /S         silent, for tests and administrators; /D=FOLDER (last) installs elsewhere
 ;
 ; Made by cmake/WindowsSetup.cmake, which defines PRODUCT, PUBLISHER, VERSION, PROGRAM, STAGE (the
-; folder to install, as it ships), ICON and OUTFILE.
+; folder to install, as it ships), ICON, SIDE_IMAGE (the welcome and finish pages' 164x314 bitmap,
+; rendered from ui/art-src/setup-side.svg) and OUTFILE.
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
@@ -39,6 +40,7 @@ Var Passive
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_IMAGE}"
 
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenPassive
 !insertmacro MUI_PAGE_WELCOME
@@ -52,6 +54,19 @@ Var Passive
 ; The first is the language of a system that is neither.
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Spanish"
+
+; Spanish when the user's language for Windows' own texts is Spanish, of any country, otherwise
+; English: the rule the program's own message about WebView2 follows (page_view_windows.cpp), so
+; that the setup program and the program it installs speak the same language. Nothing is asked.
+!macro CHOOSE_LANGUAGE
+  System::Call "kernel32::GetUserDefaultUILanguage() i .r0"
+  IntOp $0 $0 & 0x3FF  ; its primary language
+  ${If} $0 = 0x0A  ; LANG_SPANISH
+    StrCpy $LANGUAGE ${LANG_SPANISH}
+  ${Else}
+    StrCpy $LANGUAGE ${LANG_ENGLISH}
+  ${EndIf}
+!macroend
 
 LangString WebView2Missing ${LANG_ENGLISH} "${PRODUCT} is installed, but it needs the Microsoft Edge WebView2 Runtime, which this computer does not have.$\r$\n$\r$\nOpen Microsoft's download page for it now? Install it, then start ${PRODUCT}."
 LangString WebView2Missing ${LANG_SPANISH} "${PRODUCT} está instalado, pero necesita Microsoft Edge WebView2 Runtime, que este equipo no tiene.$\r$\n$\r$\n¿Abrir ahora la página de descarga de Microsoft? Instálalo y después abre ${PRODUCT}."
@@ -114,6 +129,7 @@ FunctionEnd
 !macroend
 
 Function .onInit
+  !insertmacro CHOOSE_LANGUAGE
   ${GetParameters} $R0
   ClearErrors
   ${GetOptions} $R0 "/PASSIVE" $R1
@@ -121,6 +137,10 @@ Function .onInit
     StrCpy $Passive 1
     SetAutoClose true
   ${EndIf}
+FunctionEnd
+
+Function un.onInit
+  !insertmacro CHOOSE_LANGUAGE
 FunctionEnd
 
 Function SkipWhenPassive

@@ -10,7 +10,8 @@
 #   setup_test.sh user-folder STATE SETUP      /D= a folder of the user's; %TEMP% left alone
 #   setup_test.sh missing-runtime STATE SETUP SHOTS
 #   setup_test.sh passive-update STATE SETUP SHOTS
-#   setup_test.sh pages STATE SETUP SHOTS      the interactive pages, photographed
+#   setup_test.sh pages STATE SETUP SHOTS      the interactive pages in English and Spanish,
+#                                              photographed and read
 # SHOTS: the folder for the screenshots; each case also takes WINDOW_TEXT, the path of
 # helpers/window_text.cpp's program, which reads what a window says. Exit 77: skipped (no display).
 set -euo pipefail
@@ -74,6 +75,18 @@ registry_value() {  # NAME: its data in the uninstaller entry, or nothing
     sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
 }
 program_running() { pgrep -f "$program" >/dev/null; }
+read_window() {  # TITLE LANG NAME: what the window titled TITLE says, into STATE/text-NAME
+  LANG=$2 LC_ALL=$2 wine "$window_text" "$1" >"$state/text-$3" 2>/dev/null || true
+}
+# The program's own art on a setup page: its mark's yellow play sign in the page's left part (NSIS's
+# stock image has no yellow). WINDOW: the setup program's; SHOT: the screenshot of it.
+own_art() {  # WINDOW SHOT
+  local WINDOW X Y WIDTH HEIGHT SCREEN share
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  share=$(convert "$shots/$2.png" -crop "$((WIDTH / 3))x$HEIGHT+$X+$Y" +repage -fuzz 12% \
+    -fill black +opaque '#ffd24a' -fill white -opaque '#ffd24a' -format '%[fx:mean]' info:)
+  awk -v share="$share" 'BEGIN { exit !(share > 0.001) }'
+}
 
 # Windows programs run here write to a log, never to the test's own output: what they start
 # (the program, from the setup program) would keep that open, and ctest waiting.
@@ -256,37 +269,72 @@ case $command in
     ;;
 
   pages)
+    # The interactive pages, in the system's language (Spanish or English, as the program's own
+    # message chooses), each photographed and read: the welcome page with the program's own art,
+    # the message about WebView2 Runtime, the finish page, which starts the program.
     need_display
     zelq_wine_ready
-    rm -f "$state/exit-setup"
-    (
-      status=0
-      wine "$setup" </dev/null >/dev/null 2>&1 || status=$?
-      echo "$status" >"$state/exit-setup"
-    ) &
-    window=$(find_window "$product Setup")
-    sleep 1
-    shot setup-welcome
-    press "$window" Return
-    # The message about WebView2 Runtime: another window with the setup program's title.
-    message=""
-    other_setup_window() { message=$(windows_titled "$product Setup" | grep -vx "$window" | tail -n 1); [ -n "$message" ]; }
-    wait_for 60 other_setup_window || fail "no message about WebView2 Runtime"
-    sleep 1
-    shot setup-webview2-missing
-    wine "$window_text" "$product Setup" >"$state/text-setup" 2>/dev/null || true
-    press "$message" n  # No: no browser here
-    wait_for 30 not other_setup_window || fail "the message stayed"
-    sleep 1
-    shot setup-finish
-    # Finish, with "Run ZELQ TV INSTALL" ticked: the program starts and shows its message.
-    press "$window" Return
-    check "the setup program ended with 0" [ "$(exit_status setup)" = 0 ]
-    window=$(find_window "$product")
-    check "the finish page started the program" program_running
-    press "$window" Return
-    wait_for 30 not program_running || fail "the program did not end"
-    uninstall_silently
+    for lang in en_US.UTF-8 es_ES.UTF-8; do
+      short=${lang%%_*}
+      if [ "$short" = es ]; then
+        caption="Instalación de $product"
+        welcome="Bienvenido al Asistente de Instalación de $product"
+        missing="necesita Microsoft Edge WebView2 Runtime"
+        finish="Completando el Asistente de Instalación de $product" run="Ejecutar $product"
+      else
+        caption="$product Setup" welcome="Welcome to $product Setup"
+        missing="needs the Microsoft Edge WebView2 Runtime"
+        finish="Completing $product Setup" run="Run $product"
+      fi
+      rm -f "$state/exit-setup"
+      (
+        status=0
+        LANG=$lang LC_ALL=$lang wine "$setup" </dev/null >/dev/null 2>&1 || status=$?
+        echo "$status" >"$state/exit-setup"
+      ) &
+      window=$(find_window "$caption")
+      sleep 1
+      shot "setup-welcome-$short"
+      read_window "$caption" "$lang" "welcome-$short"
+      check "the welcome page speaks the system's language ($lang)" \
+        grep -qF "$welcome" "$state/text-welcome-$short"
+      check "the welcome page shows the program's own art ($lang)" \
+        own_art "$window" "setup-welcome-$short"
+      press "$window" Return
+      # The message about WebView2 Runtime: another window with the setup program's title.
+      message=""
+      other_setup_window() {
+        message=$(windows_titled "$caption" | grep -vx "$window" | tail -n 1)
+        [ -n "$message" ]
+      }
+      # After the install, which shows each file and takes minutes on a busy machine.
+      if ! wait_for 240 other_setup_window; then
+        shot "setup-no-message-$short"
+        fail "no message about WebView2 Runtime ($lang)"
+      fi
+      sleep 1
+      shot "setup-webview2-missing-$short"
+      read_window "$caption" "$lang" "message-$short"
+      check "the message about WebView2 Runtime speaks it too" \
+        grep -qF "$missing" "$state/text-message-$short"
+      press "$message" n  # No (and "No"): no browser here
+      wait_for 30 not other_setup_window || fail "the message stayed"
+      sleep 1
+      shot "setup-finish-$short"
+      # From the install on, Modern UI's empty subcaption leaves a space at the title's end.
+      read_window "$caption " "$lang" "finish-$short"
+      check "the finish page speaks it" grep -qF "$finish" "$state/text-finish-$short"
+      check "and offers to start the program" grep -qF "$run" "$state/text-finish-$short"
+      check "the finish page shows the program's own art" own_art "$window" "setup-finish-$short"
+      # Finish, with the program ticked: it starts and shows its message.
+      press "$window" Return
+      check "the setup program ended with 0" [ "$(exit_status setup)" = 0 ]
+      window=$(find_window "$product")
+      check "the finish page started the program" program_running
+      press "$window" Return
+      wait_for 30 not program_running || fail "the program did not end"
+      uninstall_silently
+    done
     ;;
 
   *)
