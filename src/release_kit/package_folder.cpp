@@ -18,14 +18,15 @@ namespace zelq::release_kit {
 
 namespace fs = std::filesystem;
 namespace iu = installer_update;
-using Result = std::expected<void, std::string>;
+using Result = std::expected<void, PackageFolderFailure>;
 
 namespace {
 
 constexpr std::string_view info_plist = "Contents/Info.plist";
 
-Result failure(std::string text) {
-  return std::unexpected("update package: " + std::move(text));
+Result failure(PackageFault kind, std::string detail,
+               std::optional<app_folder::FolderFailure> folder = std::nullopt) {
+  return std::unexpected(PackageFolderFailure{kind, std::move(detail), std::move(folder)});
 }
 
 struct ReaderCloser {
@@ -131,15 +132,27 @@ std::optional<std::string_view> text_at(const Listing& listing, const std::strin
 
 }  // namespace
 
+std::string PackageFolderFailure::message() const {
+  switch (kind) {
+    case PackageFault::UnknownPlatform:
+      return "no installer is built for " + detail;
+    case PackageFault::Unreadable:
+      return "update package: " + detail;
+    case PackageFault::NotOwnFolder:
+      return "update package: " + (folder ? folder->message() : detail);
+  }
+  return detail;
+}
+
 Result check_package_folder(std::string_view package, std::string_view platform) {
   const auto known = std::ranges::find(iu::update_platforms, platform, &iu::UpdatePlatform::key);
   if (known == iu::update_platforms.end())
-    return std::unexpected("no installer is built for " + std::string(platform));
+    return failure(PackageFault::UnknownPlatform, std::string(platform));
   const bool bundle = known->suffix.ends_with(".app.tar.gz");
   if (!bundle && !known->suffix.ends_with(".tar.gz")) return {};
 
   const auto listing = list(package);
-  if (!listing) return failure(listing.error());
+  if (!listing) return failure(PackageFault::Unreadable, listing.error());
   // The folder the updater installs: the single top-level folder, else the archive's top.
   std::string root;
   std::vector<std::string> entries;
@@ -152,12 +165,12 @@ Result check_package_folder(std::string_view package, std::string_view platform)
     for (const auto& [name, folder] : listing->top) entries.push_back(name);
   }
 
-  const Result verdict =
+  const app_folder::Verdict verdict =
       bundle
           ? app_folder::judge_bundle(text_at(*listing, root + std::string(info_plist)))
           : app_folder::judge_listed(text_at(*listing, root + std::string(config::app_folder_mark)),
                                      entries, app_folder::Role::Package);
-  if (!verdict) return failure(verdict.error());
+  if (!verdict) return failure(PackageFault::NotOwnFolder, "", verdict.error());
   return {};
 }
 
