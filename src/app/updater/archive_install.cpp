@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "app/updater/link_check.hpp"
 #include "infra/os/owned_path.hpp"
 #include "infra/os/uuid.hpp"
+#include "infra/package_archive/package_archive.hpp"
 
 namespace zelq::app::updater {
 
@@ -48,18 +50,9 @@ bool passes_a_link(const fs::path& root, const fs::path& relative) {
   return false;
 }
 
-struct ReaderCloser {
-  void operator()(archive* a) const { archive_read_free(a); }
-};
 struct WriterCloser {
   void operator()(archive* a) const { archive_write_free(a); }
 };
-
-// libarchive's description of its last failure; it may have none.
-std::string error_of(archive* a) {
-  const char* text = archive_error_string(a);
-  return text != nullptr ? text : "unreadable";
-}
 
 // What libarchive reads from: the package, and why it could not be read, if it could not.
 struct Source {
@@ -85,18 +78,18 @@ la_ssize_t read_piece(archive* a, void* source, const void** buffer) {
 // counts only once the package's finish() agrees.
 Result unpack(VerifiedPackage& package, const fs::path& into) {
   Source source{package};
-  std::unique_ptr<archive, ReaderCloser> in(archive_read_new());
-  archive_read_support_filter_gzip(in.get());
-  archive_read_support_format_tar(in.get());
+  const package_archive::Reader in = package_archive::new_reader();
   // The package's own file failing is not the package's fault.
   const auto read_failure = [&] {
     return failure(source.unreadable ? UpdateFault::Storage : UpdateFault::Unpack,
-                   error_of(in.get()));
+                   package_archive::error_of(in.get()));
   };
   if (archive_read_open(in.get(), &source, nullptr, read_piece, nullptr) != ARCHIVE_OK)
     return read_failure();
   std::unique_ptr<archive, WriterCloser> out(archive_write_disk_new());
-  const auto write_failure = [&] { return failure(UpdateFault::Unpack, error_of(out.get())); };
+  const auto write_failure = [&] {
+    return failure(UpdateFault::Unpack, package_archive::error_of(out.get()));
+  };
   // libarchive's own guards too, behind ours.
   archive_write_disk_set_options(
       out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT
@@ -141,15 +134,20 @@ Result unpack(VerifiedPackage& package, const fs::path& into) {
   return {};
 }
 
-// The folder to install: the unpacked folder, or its single top-level folder.
+// The folder to install: the unpacked folder, or the one folder of it that the package's rule
+// names (package_archive::installed_folder).
 fs::path application_root(const fs::path& unpacked) {
+  std::vector<package_archive::TopEntry> top;
   std::error_code ec;
-  auto it = fs::directory_iterator(unpacked, ec);
-  if (ec || it == fs::directory_iterator()) return unpacked;
-  const fs::directory_entry first = *it;
-  if (++it == fs::directory_iterator() && first.is_directory() && !first.is_symlink())
-    return first.path();
-  return unpacked;
+  for (auto it = fs::directory_iterator(unpacked, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    std::error_code kind_ec;
+    top.push_back({.name = it->path().filename().string(),
+                   .folder = it->is_directory(kind_ec) && !it->is_symlink(kind_ec)});
+  }
+  if (ec) return unpacked;
+  const auto folder = package_archive::installed_folder(top);
+  return folder ? unpacked / *folder : unpacked;
 }
 
 // Runs `work` on a thread of its own whose working folder is `dir`, and waits for it; the
