@@ -10,7 +10,7 @@ namespace {
 
 asio::awaitable<Reply> check(std::shared_ptr<updater::SelfUpdater> updater) {
   auto offer = co_await updater->check();
-  if (!offer) co_return std::unexpected(uncoded(std::move(offer.error())));
+  if (!offer) co_return std::unexpected(uncoded(offer.error().message()));
   if (!*offer) co_return json::Json(nullptr);
   co_return json::Json{{"version", (*offer)->version_text}};
 }
@@ -18,7 +18,7 @@ asio::awaitable<Reply> check(std::shared_ptr<updater::SelfUpdater> updater) {
 asio::awaitable<Reply> download_and_install(std::shared_ptr<updater::SelfUpdater> updater,
                                             ProgressSink progress) {
   auto installed = co_await updater->download_and_install(std::move(progress));
-  if (!installed) co_return std::unexpected(uncoded(std::move(installed.error())));
+  if (!installed) co_return std::unexpected(uncoded(installed.error().message()));
   co_return json::Json(nullptr);
 }
 
@@ -45,7 +45,7 @@ std::vector<commands::Command> updater_commands(std::shared_ptr<updater::SelfUpd
       {"relaunch",
        [updater, close](const json::Json&, const commands::Responder& respond, ProgressSink) {
          if (auto started = updater::relaunch(updater->settings()); !started)
-           return respond(std::unexpected(uncoded(std::move(started.error()))));
+           return respond(std::unexpected(uncoded(started.error().message())));
          respond(json::Json(nullptr));
          close();
        }},

@@ -64,8 +64,9 @@ std::expected<void, std::string> verify_written(const FeedRelease& r, const Feed
                            + std::string(update_feed::to_string(verified.error().kind)));
   const auto digest = crypto::sha256_file(package);
   if (!digest) return std::unexpected(package.string() + ": " + digest.error());
-  if (!update_feed::check_digest(*digest, *verified))
-    return std::unexpected(package.string() + ": DigestMismatch");
+  if (auto matches = update_feed::check_digest(*digest, *verified); !matches)
+    return std::unexpected(package.string() + ": "
+                           + std::string(update_feed::to_string(matches.error().kind)));
   return {};
 }
 

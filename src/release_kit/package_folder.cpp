@@ -12,29 +12,22 @@
 
 #include "config/identity.hpp"
 #include "infra/os/app_folder.hpp"
+#include "infra/package_archive/package_archive.hpp"
 #include "infra/release/update_document.hpp"
 
 namespace zelq::release_kit {
 
 namespace fs = std::filesystem;
 namespace iu = installer_update;
-using Result = std::expected<void, std::string>;
+using Result = std::expected<void, PackageFolderFailure>;
 
 namespace {
 
 constexpr std::string_view info_plist = "Contents/Info.plist";
 
-Result failure(std::string text) {
-  return std::unexpected("update package: " + std::move(text));
-}
-
-struct ReaderCloser {
-  void operator()(archive* a) const { archive_read_free(a); }
-};
-
-std::string error_of(archive* a) {
-  const char* text = archive_error_string(a);
-  return text != nullptr ? text : "unreadable";
+Result failure(PackageFault kind, std::string detail,
+               std::optional<app_folder::FolderFailure> folder = std::nullopt) {
+  return std::unexpected(PackageFolderFailure{kind, std::move(detail), std::move(folder)});
 }
 
 // An entry's path as it lands below the folder it is unpacked in ("./a/" is "a"); nullopt for
@@ -79,7 +72,7 @@ std::expected<std::string, std::string> data_of(archive* in, la_int64_t size) {
   std::size_t filled = 0;
   while (filled < text.size()) {
     const la_ssize_t got = archive_read_data(in, text.data() + filled, text.size() - filled);
-    if (got < 0) return std::unexpected(error_of(in));
+    if (got < 0) return std::unexpected(package_archive::error_of(in));
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
   }
@@ -88,12 +81,9 @@ std::expected<std::string, std::string> data_of(archive* in, la_int64_t size) {
 }
 
 std::expected<Listing, std::string> list(std::string_view package) {
-  std::unique_ptr<archive, ReaderCloser> in(archive_read_new());
-  // The formats the updater unpacks, and no others.
-  archive_read_support_filter_gzip(in.get());
-  archive_read_support_format_tar(in.get());
+  const package_archive::Reader in = package_archive::new_reader();
   if (archive_read_open_memory(in.get(), package.data(), package.size()) != ARCHIVE_OK)
-    return std::unexpected(error_of(in.get()));
+    return std::unexpected(package_archive::error_of(in.get()));
   Listing listing;
   archive_entry* entry = nullptr;
   int rc = 0;
@@ -119,7 +109,7 @@ std::expected<Listing, std::string> list(std::string_view package) {
     if (!text) return std::unexpected(text.error());
     listing.small_files.emplace(path, std::move(*text));
   }
-  if (rc != ARCHIVE_EOF) return std::unexpected(error_of(in.get()));
+  if (rc != ARCHIVE_EOF) return std::unexpected(package_archive::error_of(in.get()));
   return listing;
 }
 
@@ -131,33 +121,47 @@ std::optional<std::string_view> text_at(const Listing& listing, const std::strin
 
 }  // namespace
 
+std::string PackageFolderFailure::message() const {
+  switch (kind) {
+    case PackageFault::UnknownPlatform:
+      return "no installer is built for " + detail;
+    case PackageFault::Unreadable:
+      return "update package: " + detail;
+    case PackageFault::NotOwnFolder:
+      return "update package: " + (folder ? folder->message() : detail);
+  }
+  return detail;
+}
+
 Result check_package_folder(std::string_view package, std::string_view platform) {
   const auto known = std::ranges::find(iu::update_platforms, platform, &iu::UpdatePlatform::key);
   if (known == iu::update_platforms.end())
-    return std::unexpected("no installer is built for " + std::string(platform));
+    return failure(PackageFault::UnknownPlatform, std::string(platform));
   const bool bundle = known->suffix.ends_with(".app.tar.gz");
   if (!bundle && !known->suffix.ends_with(".tar.gz")) return {};
 
   const auto listing = list(package);
-  if (!listing) return failure(listing.error());
-  // The folder the updater installs: the single top-level folder, else the archive's top.
+  if (!listing) return failure(PackageFault::Unreadable, listing.error());
+  // The folder the updater installs.
+  std::vector<package_archive::TopEntry> top;
+  for (const auto& [name, folder] : listing->top) top.push_back({name, folder});
   std::string root;
   std::vector<std::string> entries;
-  if (listing->top.size() == 1 && listing->top.begin()->second) {
-    root = listing->top.begin()->first + "/";
-    const auto inside = listing->inside.find(listing->top.begin()->first);
+  if (const auto folder = package_archive::installed_folder(top)) {
+    root = *folder + "/";
+    const auto inside = listing->inside.find(*folder);
     if (inside != listing->inside.end())
       entries.assign(inside->second.begin(), inside->second.end());
   } else {
-    for (const auto& [name, folder] : listing->top) entries.push_back(name);
+    for (const auto& entry : top) entries.push_back(entry.name);
   }
 
-  const Result verdict =
+  const app_folder::Verdict verdict =
       bundle
           ? app_folder::judge_bundle(text_at(*listing, root + std::string(info_plist)))
           : app_folder::judge_listed(text_at(*listing, root + std::string(config::app_folder_mark)),
                                      entries, app_folder::Role::Package);
-  if (!verdict) return failure(verdict.error());
+  if (!verdict) return failure(PackageFault::NotOwnFolder, "", verdict.error());
   return {};
 }
 

@@ -155,8 +155,8 @@ bool check_feed(Site& site, Report& report, const update_feed::FeedLocation& fee
   const std::string package_label = site.label(verified->url);
   const Fetched package = site.fetch(verified->url, http::package_cap);
   if (!report.delivered(package_label, package)) return true;
-  if (!update_feed::verify_package(package.body, *verified)) {
-    report.fail(package_label, "DigestMismatch");
+  if (auto matches = update_feed::verify_package(package.body, *verified); !matches) {
+    report.fail(package_label, std::string(update_feed::to_string(matches.error().kind)));
     return true;
   }
   report.ok(package_label, "sha256 " + crypto::hex_lower(crypto::sha256(package.body)));
@@ -229,7 +229,7 @@ bool check_update_document(Site& site, Report& report, const std::string& update
       continue;
     }
     if (auto folder = check_package_folder(package.body, platform); !folder) {
-      report.fail(package_label, folder.error());
+      report.fail(package_label, folder.error().message());
       continue;
     }
     report.ok(package_label, platform);

@@ -50,7 +50,7 @@ std::expected<std::vector<Package>, std::string> packages_of(const UpdateRelease
     const auto bytes = files::read_all(file);
     if (!bytes) return std::unexpected(file.string() + ": " + bytes.error());
     if (auto folder = check_package_folder(*bytes, *platform); !folder)
-      return std::unexpected(file.string() + ": " + folder.error());
+      return std::unexpected(file.string() + ": " + folder.error().message());
     out.push_back({file, name, *platform});
   }
   // The document lists the platforms in one order whatever the order of the command line.

@@ -27,10 +27,10 @@ int main(int argc, char** argv) {
                        .executable = "zelq-tv-install"},
                       zelq::http::Client(pool.get_executor()));
   asio::io_context io;
-  auto result = asio::co_spawn(io, updater.download_and_install([](const auto&) {}),
-                               asio::use_future);
+  auto result =
+      asio::co_spawn(io, updater.download_and_install([](const auto&) {}), asio::use_future);
   io.run();
   const auto installed = result.get();
-  std::printf("%s\n", installed ? "installed" : installed.error().c_str());
+  std::printf("%s\n", installed ? "installed" : installed.error().message().c_str());
   return installed ? 0 : 1;
 }

@@ -110,7 +110,7 @@ class ReleaseRoundTrip : public ::testing::Test {
   std::expected<void, std::string> self_update_check() {
     auto u = updater();
     auto offer = test::run_to_end(u.check());
-    if (!offer) return std::unexpected(offer.error());
+    if (!offer) return std::unexpected(offer.error().message());
     if (!*offer) return std::unexpected(std::string("no update offered"));
     auto package = test::run_to_end(client.get((*offer)->url, http::package_cap));
     if (!package) return std::unexpected(package.error());
@@ -121,7 +121,7 @@ class ReleaseRoundTrip : public ::testing::Test {
   std::string self_update_refusal() {
     auto u = updater();
     auto result = test::run_to_end(u.download_and_install([](const json::Json&) {}));
-    return result ? "installed" : result.error();
+    return result ? "installed" : result.error().message();
   }
 
   void edit(const std::string& path, const std::function<void(std::string&)>& change) const {

@@ -452,7 +452,7 @@ TEST_F(SamsungInstallTest, ASecondConflictIsAnInstallFailure) {
   EXPECT_EQ(subs(), (std::vector<std::string>{"install", "uninstall", "install"}));
 }
 
-TEST_F(SamsungInstallTest, ClassifiedFailures) {
+TEST_F(SamsungInstallTest, AFailedInstallIsCodedByTheToolsErrorLine) {
   struct Case {
     std::string lines, failure;
   };
@@ -470,7 +470,7 @@ TEST_F(SamsungInstallTest, ClassifiedFailures) {
   }
 }
 
-TEST_F(SamsungInstallTest, Confirmation) {
+TEST_F(SamsungInstallTest, AnInstallCountsOnlyOnceTheTvListsTheApp) {
   const std::string ok_install = R"("install":[{"lines":[{"err":"Installing on TV"}]}])";
   struct Case {
     std::string installed;

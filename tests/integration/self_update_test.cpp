@@ -7,6 +7,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -57,6 +58,12 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
       tree[at] = "file " + test::read_file(e.path());
   }
   return tree;
+}
+
+// The cause of a failed step, nullopt when it succeeded.
+template <class T>
+std::optional<UpdateFault> fault_of(const std::expected<T, UpdateFailure>& result) {
+  return result ? std::nullopt : std::optional(result.error().kind);
 }
 
 std::vector<std::string> entries_of(const fs::path& folder) {
@@ -169,7 +176,7 @@ TEST_F(SelfUpdateTest, InstallsTheNewVersionAndRelaunchesIt) {
   SelfUpdater u = updater();
 
   auto offer = run(u.check());
-  ASSERT_TRUE(offer) << offer.error();
+  ASSERT_TRUE(offer) << offer.error().message();
   ASSERT_TRUE(offer->has_value());
   EXPECT_EQ((*offer)->version_text, "0.3.1");
 
@@ -179,7 +186,7 @@ TEST_F(SelfUpdateTest, InstallsTheNewVersionAndRelaunchesIt) {
     std::lock_guard lock(mutex);
     events.push_back(e);
   }));
-  ASSERT_TRUE(installed_ok) << installed_ok.error();
+  ASSERT_TRUE(installed_ok) << installed_ok.error().message();
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events.front(), json::Json::parse(R"({"event":"Started","data":{"contentLength":)"
                                               + std::to_string(bytes.size()) + "}}"));
@@ -225,7 +232,7 @@ TEST_F(SelfUpdateTest, AnotherUsersFolderAtTheTemporaryNameBlocksNoUpdate) {
   SelfUpdater u(s, client);
 
   const auto installed_ok = run(u.download_and_install([](const json::Json&) {}));
-  ASSERT_TRUE(installed_ok) << installed_ok.error();
+  ASSERT_TRUE(installed_ok) << installed_ok.error().message();
   EXPECT_EQ(running_version(), "0.3.1\n");
   const fs::path fallback = dir / "home" / ".cache" / "zelq-tv-install";
   EXPECT_TRUE(fs::is_directory(fallback)) << "where the download waited";
@@ -243,9 +250,11 @@ TEST_F(SelfUpdateTest, NothingNewerIsNoUpdateAndIsNeverInstalled) {
     publish(version, "/pkg/p.tar.gz", sign(bytes));
     SelfUpdater u = updater();
     auto offer = run(u.check());
-    ASSERT_TRUE(offer) << offer.error();
+    ASSERT_TRUE(offer) << offer.error().message();
     EXPECT_FALSE(offer->has_value()) << version;
-    EXPECT_FALSE(run(u.download_and_install([](const json::Json&) {}))) << version;
+    EXPECT_EQ(fault_of(run(u.download_and_install([](const json::Json&) {}))),
+              UpdateFault::NothingNewer)
+        << version;
     expect_untouched();
   }
 }
@@ -253,18 +262,23 @@ TEST_F(SelfUpdateTest, NothingNewerIsNoUpdateAndIsNeverInstalled) {
 TEST_F(SelfUpdateTest, EveryFaultLeavesTheOldVersionRunning) {
   struct Case {
     std::string name;
+    UpdateFault fault;  // the check that refused it
     std::string package_bytes;
     std::string signature;  // empty: a valid one
     std::string path = "/pkg/p.tar.gz";
   };
   const std::string good = package();
   const std::vector<Case> cases = {
-      {"signature by another key", good, sign(good, other)},
-      {"signature of other bytes", good, sign(good + "x")},
-      {"a \"../\" entry", package({{"zelq-tv-install-0.3.1/../escaped.txt", "x", ""}}), ""},
-      {"an absolute path", package({{"/tmp/zelq-update-escape.txt", "x", ""}}), ""},
-      {"package missing (404)", good, "", "/pkg/missing.tar.gz"},
-      {"stalled download", std::string(200'000, 'z'), "", "/slow/p.tar.gz"},
+      {"signature by another key", UpdateFault::BadSignature, good, sign(good, other)},
+      {"signature of other bytes", UpdateFault::BadSignature, good, sign(good + "x")},
+      // Inside the folder once resolved, but libarchive refuses any "..".
+      {"a \"../\" entry", UpdateFault::Unpack,
+       package({{"zelq-tv-install-0.3.1/../escaped.txt", "x", ""}}), ""},
+      {"an absolute path", UpdateFault::BadPackage,
+       package({{"/tmp/zelq-update-escape.txt", "x", ""}}), ""},
+      {"package missing (404)", UpdateFault::Unreachable, good, "", "/pkg/missing.tar.gz"},
+      {"stalled download", UpdateFault::Unreachable, std::string(200'000, 'z'), "",
+       "/slow/p.tar.gz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,7 +287,8 @@ TEST_F(SelfUpdateTest, EveryFaultLeavesTheOldVersionRunning) {
     SelfUpdater u = updater();
     ASSERT_TRUE(run(u.check()));
     auto result = run(u.download_and_install([](const json::Json&) {}));
-    EXPECT_FALSE(result);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, c.fault) << result.error().message();
     expect_untouched();
   }
   EXPECT_FALSE(fs::exists("/tmp/zelq-update-escape.txt"));
@@ -308,7 +323,9 @@ TEST_F(SelfUpdateTest, TheSignedNameMustBeThisPlatformsPackageOfTheOfferedVersio
     ASSERT_TRUE(offer && offer->has_value());
     auto result = run(u.download_and_install([](const json::Json&) {}));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "the signature is not for " + package_file_name(c.version));
+    EXPECT_EQ(result.error(),
+              update_failure(UpdateFault::BadSignature,
+                             "the signature is not for " + package_file_name(c.version)));
     expect_untouched();
   }
 }
@@ -410,11 +427,12 @@ TEST_F(SelfUpdateTest, OnlyTheProgramsOwnFolderIsReplaced) {
     const auto result = run(u.download_and_install([](const json::Json&) {}));
     EXPECT_EQ(entries_of(downloads), std::vector<std::string>{});
     if (c.updated) {
-      ASSERT_TRUE(result) << result.error();
+      ASSERT_TRUE(result) << result.error().message();
       EXPECT_EQ(running_version(), "0.3.1\n");
     } else {
       ASSERT_FALSE(result) << "the folder was replaced";
-      EXPECT_EQ(result.error(),
+      EXPECT_EQ(result.error().kind, UpdateFault::NotOwnFolder);
+      EXPECT_EQ(result.error().message(),
                 c.folder.string() + " is not the program's own folder: "
                     + (before.contains(mark_name) ? mark_name + " does not name \"bin\""
                                                   : "it has no " + mark_name));
@@ -430,8 +448,9 @@ TEST_F(SelfUpdateTest, AnInstallationThatIsNotTheProgramsOwnDoesNotAsk) {
   SelfUpdaterSettings s = settings();
   s.app_dir.clear();
   SelfUpdater u(s, client);
-  EXPECT_FALSE(run(u.check()));
-  EXPECT_FALSE(run(u.download_and_install([](const json::Json&) {})));
+  EXPECT_EQ(fault_of(run(u.check())), UpdateFault::NotUpdatable);
+  EXPECT_EQ(fault_of(run(u.download_and_install([](const json::Json&) {}))),
+            UpdateFault::NotUpdatable);
   EXPECT_TRUE(host.requests().empty());
   expect_untouched();
 }
@@ -449,7 +468,9 @@ TEST_F(SelfUpdateTest, AnAnnouncedGibibyteDrippedAt2KiBPerSecondEndsAtOnceAndLea
   const auto result = run(u.download_and_install([](const json::Json&) {}));
   const auto took = std::chrono::steady_clock::now() - began;
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error().find("Maximum file size exceeded"), std::string::npos) << result.error();
+  EXPECT_EQ(result.error().kind, UpdateFault::Unreachable);
+  EXPECT_NE(result.error().message().find("Maximum file size exceeded"), std::string::npos)
+      << result.error().message();
   EXPECT_LT(took, 10s);
   expect_untouched();
 }
@@ -472,8 +493,9 @@ TEST_F(SelfUpdateTest, AnUnsizedDripEndsAtTheDeadlineFromTheCapAndLeavesNothing)
   }));
   const auto took = std::chrono::steady_clock::now() - began;
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Operation timed out: the transfer took longer than "
-                                + std::to_string(deadline.count()) + " s");
+  EXPECT_EQ(result.error(), update_failure(UpdateFault::Unreachable,
+                                           "Operation timed out: the transfer took longer than "
+                                               + std::to_string(deadline.count()) + " s"));
   EXPECT_GT(received.load(), 0u) << "it was dripping";
   EXPECT_GE(took, deadline);
   EXPECT_LT(took, deadline + 5s);
@@ -506,7 +528,7 @@ TEST_F(SelfUpdateTest, ACancelledDownloadEndsAtOnceAndLeavesNothing) {
   EXPECT_EQ(files_while_dripping, 1u) << "the download was being written";
   EXPECT_LT(ended - cancelled, 3s);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "the transfer was cancelled");
+  EXPECT_EQ(result.error(), update_failure(UpdateFault::Cancelled, "the transfer was cancelled"));
   expect_untouched();
 }
 
@@ -528,7 +550,7 @@ TEST_F(SelfUpdateTest, OneByteTlsRecordsMakeABoundedNumberOfProgressPosts) {
   }));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result) << result.error().message();
   EXPECT_EQ(tiny.records_sent(), bytes.size());
   EXPECT_EQ(sum, bytes.size());
   EXPECT_LE(posts, static_cast<std::size_t>(seconds * 10) + 2)
@@ -558,7 +580,9 @@ TEST_F(SelfUpdateTest, TheNextStartPutsBackOrSweepsTheFolderSetAside) {
 TEST_F(SelfUpdateTest, ADocumentOverPlainHttpIsRefused) {
   host.put("/webos/installer/latest.json",
            R"({"version":"0.3.1","url":"http://127.0.0.1/p.tar.gz","signature":"eA=="})");
-  EXPECT_FALSE(run(updater().check()));
+  const auto offer = run(updater().check());
+  ASSERT_FALSE(offer);
+  EXPECT_EQ(offer.error().kind, UpdateFault::BadDocument) << offer.error().message();
 }
 
 }  // namespace

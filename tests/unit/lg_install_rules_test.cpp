@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "infra/lg/install_pipeline.hpp"
-#include "infra/os/session_workspace.hpp"
 #include "infra/lg/webos_cli.hpp"
+#include "infra/os/session_workspace.hpp"
 #include "support/env_guard.hpp"
 #include "support/temp_dir.hpp"
 
@@ -33,7 +33,7 @@ TEST(PassphraseCheck, SixAsciiLettersOrDigits) {
   }
 }
 
-TEST(WebosCli, ArgumentLists) {
+TEST(WebosCli, EachStepNamesTheDeviceAndItsArgumentsAsTheToolsTakeThem) {
   using V = std::vector<std::string>;
   EXPECT_EQ(webos_cli::setup_device_args("192.168.1.50"),
             (V{"--add", "vedozo", "-i", "host=192.168.1.50", "-i", "port=9922", "-i",

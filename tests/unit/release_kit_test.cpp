@@ -389,82 +389,94 @@ TEST(PackageFolder, IsJudgedAsTheSelfUpdaterJudgesIt) {
   };
   const std::string id(config::bundle_id);
   const std::string refused = "update package: ";
+  using enum PackageFault;
+  using app_folder::FolderFault;
   struct Case {
-    std::string name, platform, package, error;  // error: empty when it is taken
+    std::string name, platform, package;
+    std::optional<PackageFault> fault;  // nullopt when it is taken
+    std::optional<FolderFault> folder;  // why the folder is not the program's own
+    std::string error;                  // in the installer's words
   };
+  constexpr std::nullopt_t taken = std::nullopt, none = std::nullopt;
   const Case cases[] = {
       {"without the mark", "linux-x86_64",
-       test::tar_gz({{.name = "zelq-tv-install", .content = "program"}}),
-       refused + "it has no " + mark_name},
+       test::tar_gz({{.name = "zelq-tv-install", .content = "program"}}), NotOwnFolder,
+       FolderFault::NoMark, refused + "it has no " + mark_name},
       {"a mark that does not name an entry", "linux-x86_64",
        test::tar_gz({{.name = "zelq-tv-install", .content = "program"},
                      {.name = "resources/a.txt", .content = "a"},
                      {.name = mark_name, .content = "zelq-tv-install\n" + mark_name + "\n"}}),
+       NotOwnFolder, FolderFault::UnlistedEntry,
        refused + mark_name + " does not name \"resources\""},
       {"a mark naming an entry the package lacks", "linux-aarch64",
        test::tar_gz({{.name = "zelq-tv-install", .content = "program"},
                      {.name = mark_name, .content = mark}}),
+       NotOwnFolder, FolderFault::MissingEntry,
        refused + mark_name + " names \"resources\", which it does not hold"},
       {"a mark larger than any mark", "linux-x86_64",
        test::tar_gz(
            {{.name = "zelq-tv-install", .content = "program"},
             {.name = "resources/"},
             {.name = mark_name, .content = mark + std::string(app_folder::max_mark_size, '\n')}}),
-       refused + "it has no " + mark_name},
+       NotOwnFolder, FolderFault::NoMark, refused + "it has no " + mark_name},
       {"a mark that is a link", "linux-x86_64",
        test::tar_gz({{.name = "zelq-tv-install", .content = "program"},
                      {.name = "resources/"},
                      {.name = "resources/list", .content = mark},
                      {.name = mark_name, .link = "resources/list"}}),
-       refused + "it has no " + mark_name},
+       NotOwnFolder, FolderFault::NoMark, refused + "it has no " + mark_name},
       {"the entries under one top folder with their mark", "linux-x86_64",
        test::tar_gz({{.name = "zelq-tv-install-0.3.1/"},
                      {.name = "zelq-tv-install-0.3.1/zelq-tv-install", .content = "program"},
                      {.name = "zelq-tv-install-0.3.1/resources/a.txt", .content = "a"},
                      {.name = "zelq-tv-install-0.3.1/" + mark_name, .content = mark}}),
-       ""},
+       taken, none, ""},
       {"the entries at the top with their mark", "linux-x86_64",
        test::tar_gz({{.name = "zelq-tv-install", .content = "program"},
                      {.name = "resources/a.txt", .content = "a"},
                      {.name = mark_name, .content = mark}}),
-       ""},
+       taken, none, ""},
       {"the entries at the top as tar -C DIR . stores them", "linux-x86_64",
        test::tar_gz({{.name = "./"},
                      {.name = "./zelq-tv-install", .content = "program"},
                      {.name = "./resources/"},
                      {.name = "./" + mark_name, .content = mark}}),
-       ""},
+       taken, none, ""},
       {"two top folders, each with a mark", "linux-x86_64",
        test::tar_gz({{.name = "a/" + mark_name, .content = "a\n" + mark_name},
                      {.name = "b/" + mark_name, .content = "b\n" + mark_name}}),
-       refused + "it has no " + mark_name},
+       NotOwnFolder, FolderFault::NoMark, refused + "it has no " + mark_name},
       {"a bundle of this program", "darwin-aarch64",
        test::tar_gz({{.name = "ZELQ TV Install.app/Contents/MacOS/zelq-tv-install", .content = "p"},
                      {.name = "ZELQ TV Install.app/Contents/Info.plist", .content = plist(id)}}),
-       ""},
+       taken, none, ""},
       {"a bundle of another program", "darwin-x86_64",
        test::tar_gz({{.name = "Other.app/Contents/Info.plist", .content = plist("com.example")}}),
-       refused + "its bundle identifier is not " + id},
+       NotOwnFolder, FolderFault::WrongBundle, refused + "its bundle identifier is not " + id},
       {"a bundle without its Info.plist", "darwin-x86_64",
-       test::tar_gz({{.name = "Other.app/Contents/MacOS/other", .content = "p"}}),
-       refused + "it has no Contents/Info.plist"},
-      {"not an archive", "linux-x86_64", std::string(5000, 'p'),
+       test::tar_gz({{.name = "Other.app/Contents/MacOS/other", .content = "p"}}), NotOwnFolder,
+       FolderFault::NoInfoPlist, refused + "it has no Contents/Info.plist"},
+      {"not an archive", "linux-x86_64", std::string(5000, 'p'), Unreadable, none,
        refused + "Unrecognized archive format"},
       {"a cut archive", "linux-x86_64",
        test::tar_gz(test::marked({{.name = "zelq-tv-install", .content = std::string(9000, 'p')}}))
            .substr(0, 60),
-       refused + "truncated gzip input"},
-      {"a setup program, which decides for itself", "windows-x86_64", "MZ setup", ""},
-      {"no platform of an installer", "beos-m68k", "", "no installer is built for beos-m68k"},
+       Unreadable, none, refused + "truncated gzip input"},
+      {"a setup program, which decides for itself", "windows-x86_64", "MZ setup", taken, none, ""},
+      {"no platform of an installer", "beos-m68k", "", UnknownPlatform, none,
+       "no installer is built for beos-m68k"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto verdict = check_package_folder(c.package, c.platform);
-    if (c.error.empty()) {
-      EXPECT_TRUE(verdict) << verdict.error();
+    if (!c.fault) {
+      EXPECT_TRUE(verdict) << verdict.error().message();
     } else {
       ASSERT_FALSE(verdict);
-      EXPECT_EQ(verdict.error(), c.error);
+      EXPECT_EQ(verdict.error().kind, *c.fault);
+      EXPECT_EQ(verdict.error().folder ? std::optional(verdict.error().folder->kind) : std::nullopt,
+                c.folder);
+      EXPECT_EQ(verdict.error().message(), c.error);
     }
   }
 }

@@ -7,7 +7,7 @@
 namespace zelq::samsung {
 namespace {
 
-TEST(ParseScan, Documents) {
+TEST(ParseScan, ReadsTheToolsDocumentAndRefusesBrokenOnes) {
   struct Case {
     std::string_view name, text;
     std::string expected;  // the ScanResult's JSON, or "!" and the failure text
@@ -55,7 +55,7 @@ TEST(ParseScan, Documents) {
   }
 }
 
-TEST(ValidIp, Rules) {
+TEST(ValidIp, TakesFourDecimalOctetsUpTo255AndNothingElse) {
   for (std::string_view ok : {"192.168.1.20", " 10.0.0.1 ", "+7.+25.0.1", "010.000.1.1", "0.0.0.0",
                               "255.255.255.255", "8.8.8.8"}) {
     EXPECT_TRUE(valid_ip(ok)) << ok;
@@ -66,7 +66,7 @@ TEST(ValidIp, Rules) {
   }
 }
 
-TEST(StageOf, RulesInOrder) {
+TEST(StageOf, NamesTheStageALineAnnouncesAndNoneForOtherLines) {
   struct Case {
     std::string_view line;
     std::optional<std::string_view> stage;

@@ -14,66 +14,101 @@ namespace fs = std::filesystem;
 const std::string mark_name(config::app_folder_mark);
 const std::string mark = "zelq-tv-install\nresources\n" + mark_name + "\n";
 
+// Why a folder was refused; nullopt when it was taken.
+std::optional<FolderFault> fault_of(const Verdict& judged) {
+  return judged ? std::nullopt : std::optional(judged.error().kind);
+}
+
 TEST(AppFolderMark, JudgesTheListAgainstTheFoldersEntries) {
   struct Case {
     std::string name;
     std::optional<std::string> mark;
     std::vector<std::string> entries;
-    bool installed, package;  // the verdict for each role
+    // The verdict for each role: nullopt when the folder is the program's own, else why not.
+    std::optional<FolderFault> installed, package;
   };
+  constexpr std::nullopt_t own_folder = std::nullopt;
+  using enum FolderFault;
   const std::vector<std::string> own = {"zelq-tv-install", "resources", mark_name};
   const std::vector<Case> cases = {
-      {"the packaged folder", mark, own, true, true},
-      {"without a final line break", "zelq-tv-install\nresources\n" + mark_name, own, true, true},
-      {"no mark", std::nullopt, own, false, false},
+      {"the packaged folder", mark, own, own_folder, own_folder},
+      {"without a final line break", "zelq-tv-install\nresources\n" + mark_name, own, own_folder,
+       own_folder},
+      {"no mark", std::nullopt, own, NoMark, NoMark},
       {"a prefix with the program straight in it",
        std::nullopt,
        {"zelq-tv-install", "resources", "bin", "share", "lib"},
-       false,
-       false},
+       NoMark,
+       NoMark},
       {"a mark copied beside foreign entries",
        mark,
        {"zelq-tv-install", "resources", mark_name, "share", "notes.txt"},
-       false,
-       false},
-      {"a listed entry that is missing", mark, {"zelq-tv-install", mark_name}, true, false},
-      {"a mark that does not name itself", "zelq-tv-install\nresources\n", own, false, false},
-      {"an empty mark", "", own, false, false},
-      {"an empty line", "zelq-tv-install\n\nresources\n" + mark_name + "\n", own, false, false},
+       UnlistedEntry,
+       UnlistedEntry},
+      {"a listed entry that is missing",
+       mark,
+       {"zelq-tv-install", mark_name},
+       own_folder,
+       MissingEntry},
+      {"a mark that does not name itself", "zelq-tv-install\nresources\n", own, NotAList, NotAList},
+      {"an empty mark", "", own, NotAList, NotAList},
+      {"an empty line", "zelq-tv-install\n\nresources\n" + mark_name + "\n", own, NotAList,
+       NotAList},
       {"a line break of another system", "zelq-tv-install\r\nresources\r\n" + mark_name + "\r\n",
-       own, false, false},
-      {"a path instead of a name", "zelq-tv-install\nresources\n../share\n" + mark_name, own, false,
-       false},
-      {"a parent", "zelq-tv-install\nresources\n..\n" + mark_name, own, false, false},
-      {"a name with a NUL", std::string("zelq-tv-install\nres\0x\n", 22) + mark_name, own, false,
-       false},
+       own, NotAList, NotAList},
+      {"a path instead of a name", "zelq-tv-install\nresources\n../share\n" + mark_name, own,
+       NotAList, NotAList},
+      {"a parent", "zelq-tv-install\nresources\n..\n" + mark_name, own, NotAList, NotAList},
+      {"a name with a NUL", std::string("zelq-tv-install\nres\0x\n", 22) + mark_name, own, NotAList,
+       NotAList},
   };
   for (const Case& c : cases) {
     const std::optional<std::string_view> text =
         c.mark ? std::optional<std::string_view>(*c.mark) : std::nullopt;
     const auto installed = judge_listed(text, c.entries, Role::Installed);
     const auto package = judge_listed(text, c.entries, Role::Package);
-    EXPECT_EQ(installed.has_value(), c.installed) << c.name;
-    EXPECT_EQ(package.has_value(), c.package) << c.name;
+    EXPECT_EQ(fault_of(installed), c.installed) << c.name;
+    EXPECT_EQ(fault_of(package), c.package) << c.name;
   }
 }
 
-// The refusal's text, or "taken": a folder judged the program's own is a plain failure here,
+// The refusal's sentence, or "taken": a folder judged the program's own is a plain failure here,
 // never a read of an error that is not there.
-std::string verdict(const std::expected<void, std::string>& judged) {
-  return judged ? "taken" : judged.error();
+std::string verdict(const Verdict& judged) {
+  return judged ? "taken" : judged.error().message();
 }
 
+// The cause and its detail, and the sentence updates and the release kit report.
 TEST(AppFolderMark, SaysWhyAFolderIsNotTheProgramsOwn) {
   const std::vector<std::string> foreign = {"zelq-tv-install", "resources", mark_name, "share"};
-  EXPECT_EQ(verdict(judge_listed(std::nullopt, foreign, Role::Installed)),
-            "it has no " + mark_name);
-  EXPECT_EQ(verdict(judge_listed(mark, foreign, Role::Installed)),
-            mark_name + " does not name \"share\"");
-  EXPECT_EQ(verdict(judge_listed(mark, std::vector<std::string>{mark_name}, Role::Package)),
-            mark_name + " names \"resources\", which it does not hold");
-  EXPECT_EQ(verdict(judge_listed("a/b", foreign, Role::Installed)),
-            mark_name + " is not a list of its entries");
+  struct Case {
+    Verdict judged;
+    FolderFailure failure;
+    std::string sentence;
+  };
+  const Case cases[] = {
+      {judge_listed(std::nullopt, foreign, Role::Installed),
+       {FolderFault::NoMark, ""},
+       "it has no " + mark_name},
+      {judge_listed(mark, foreign, Role::Installed),
+       {FolderFault::UnlistedEntry, "share"},
+       mark_name + " does not name \"share\""},
+      {judge_listed(mark, std::vector<std::string>{mark_name}, Role::Package),
+       {FolderFault::MissingEntry, "resources"},
+       mark_name + " names \"resources\", which it does not hold"},
+      {judge_listed("a/b", foreign, Role::Installed),
+       {FolderFault::NotAList, ""},
+       mark_name + " is not a list of its entries"},
+      {judge_bundle(std::nullopt), {FolderFault::NoInfoPlist, ""}, "it has no Contents/Info.plist"},
+      {judge_bundle("<key>CFBundleIdentifier</key><string>com.example</string>"),
+       {FolderFault::WrongBundle, ""},
+       "its bundle identifier is not " + std::string(config::bundle_id)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    EXPECT_EQ(c.judged, std::unexpected(c.failure));
+    EXPECT_EQ(verdict(c.judged), c.sentence);
+  }
 }
 
 TEST(AppFolderMark, ReadsTheMarkFromTheDiskAndTrustsNoLinkOrOversizedFile) {
@@ -81,25 +116,26 @@ TEST(AppFolderMark, ReadsTheMarkFromTheDiskAndTrustsNoLinkOrOversizedFile) {
   const fs::path app = dir / "zelq-tv-install";
   test::write_file(app / "zelq-tv-install", "program");
   fs::create_directories(app / "resources");
-  EXPECT_FALSE(check_listed(app, Role::Installed));
+  EXPECT_EQ(fault_of(check_listed(app, Role::Installed)), FolderFault::NoMark);
   test::write_file(app / mark_name, mark);
   EXPECT_TRUE(check_listed(app, Role::Installed));
   EXPECT_TRUE(check_listed(app, Role::Package));
 
   test::write_file(app / "share/tv.json", "{}");
-  EXPECT_FALSE(check_listed(app, Role::Installed));
+  EXPECT_EQ(check_listed(app, Role::Installed),
+            std::unexpected(FolderFailure{FolderFault::UnlistedEntry, "share"}));
   fs::remove_all(app / "share");
 
   // A link to a mark elsewhere is not the folder's own mark.
   fs::remove(app / mark_name);
   test::write_file(dir / "elsewhere", mark);
   fs::create_symlink(dir / "elsewhere", app / mark_name);
-  EXPECT_FALSE(check_listed(app, Role::Installed));
+  EXPECT_EQ(fault_of(check_listed(app, Role::Installed)), FolderFault::NoMark);
   fs::remove(app / mark_name);
 
   test::write_file(app / mark_name, mark + std::string(64 * 1024, 'x'));
-  EXPECT_FALSE(check_listed(app, Role::Installed));
-  EXPECT_FALSE(check_listed(dir / "missing", Role::Installed));
+  EXPECT_EQ(fault_of(check_listed(app, Role::Installed)), FolderFault::NoMark);
+  EXPECT_EQ(fault_of(check_listed(dir / "missing", Role::Installed)), FolderFault::Unreadable);
 }
 
 TEST(AppFolderMark, ABundleIsTheProgramsWhenItsIdentifierIs) {
@@ -119,11 +155,11 @@ TEST(AppFolderMark, ABundleIsTheProgramsWhenItsIdentifierIs) {
 
   test::TempDir dir;
   const fs::path bundle = dir / "ZELQ TV INSTALL.app";
-  EXPECT_FALSE(check_bundle(bundle, Role::Installed));
+  EXPECT_EQ(fault_of(check_bundle(bundle, Role::Installed)), FolderFault::NoInfoPlist);
   test::write_file(bundle / "Contents/Info.plist", plist(id));
   EXPECT_TRUE(check_bundle(bundle, Role::Installed));
   test::write_file(bundle / "Contents/Info.plist", plist("com.example.other"));
-  EXPECT_FALSE(check_bundle(bundle, Role::Package));
+  EXPECT_EQ(fault_of(check_bundle(bundle, Role::Package)), FolderFault::WrongBundle);
 }
 
 TEST(AsideFolder, ItsNameLeadsBackToTheOriginal) {

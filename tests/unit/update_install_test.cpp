@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #if defined(__linux__)
 #include <linux/fs.h>
@@ -45,7 +46,7 @@ class UpdateInstall : public ::testing::Test {
   fs::path file = downloads / "package.tar.gz";
   // Installs `archive` as the updater does: from the downloaded file, read through the handle its
   // check read (which found these bytes), over a folder that must be the program's own.
-  std::expected<void, std::string> install(const std::string& archive) const {
+  std::expected<void, UpdateFailure> install(const std::string& archive) const {
     test::write_file(file, archive);
     VerifiedPackage package(files::open(file, "rb"), crypto::blake2b512(archive));
     return install_archive(package, app, "zelq-tv-install", app_folder::check_listed);
@@ -60,12 +61,14 @@ class UpdateInstall : public ::testing::Test {
   // What an install did, for a death test's verdict: its error ("" when it installed), the program
   // in the installed folder afterwards, and whether that folder is alone where it is.
   struct Outcome {
+    std::optional<UpdateFault> fault;  // nullopt when it installed
     std::string error;
     std::string program;
     bool alone;
   };
-  Outcome outcome_of(const std::expected<void, std::string>& installed) const {
-    return {.error = installed ? "" : installed.error(),
+  Outcome outcome_of(const std::expected<void, UpdateFailure>& installed) const {
+    return {.fault = installed ? std::nullopt : std::optional(installed.error().kind),
+            .error = installed ? "" : installed.error().message(),
             .program =
                 fs::exists(app / "zelq-tv-install") ? test::read_file(app / "zelq-tv-install") : "",
             .alone = parent_entries() == std::vector<std::string>{"app"}};
@@ -88,7 +91,7 @@ TEST_F(UpdateInstall, SwapsTheNewFolderInAndLeavesNothingBehind) {
                                        {prefix + "resources/link", "", "new.txt"},
                                        {prefix + mark_name, mark, ""}});
     auto installed = install(archive);
-    ASSERT_TRUE(installed) << prefix << installed.error();
+    ASSERT_TRUE(installed) << prefix << installed.error().message();
     EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "new program " + prefix);
     EXPECT_FALSE(fs::exists(app / "resources/old.txt"));
     EXPECT_EQ(test::read_file(app / "resources/link"), "new");
@@ -133,12 +136,17 @@ TEST_F(UpdateInstall, RefusesEntriesThatLeaveTheFolderAndChangesNothing) {
   for (const auto& entries : bad) {
     std::vector<test::ArchiveEntry> marked = entries;
     marked.push_back({mark_name, mark, ""});
-    EXPECT_FALSE(install(test::tar_gz(marked))) << entries.back().name;
+    const auto installed = install(test::tar_gz(marked));
+    ASSERT_FALSE(installed) << entries.back().name;
+    EXPECT_EQ(installed.error().kind, UpdateFault::BadPackage)
+        << entries.back().name << ": " << installed.error().message();
     EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "old program");
     EXPECT_EQ(parent_entries(), std::vector<std::string>{"app"});
   }
   EXPECT_FALSE(fs::exists("/tmp/zelq-absolute-escape.txt"));
-  EXPECT_FALSE(install("not an archive"));
+  const auto not_an_archive = install("not an archive");
+  ASSERT_FALSE(not_an_archive);
+  EXPECT_EQ(not_an_archive.error().kind, UpdateFault::Unpack) << not_an_archive.error().message();
   EXPECT_EQ(parent_entries(), std::vector<std::string>{"app"});
 }
 
@@ -152,26 +160,31 @@ TEST_F(UpdateInstall, ReplacesOnlyTheProgramsOwnFolderWithOneThatIsToo) {
     std::string name;
     std::function<void()> arrange;  // on the installed folder
     std::vector<test::ArchiveEntry> package;
-    std::string error;  // how the failure begins
+    UpdateFault fault;
+    std::string error;  // the sentence the page is shown
   };
   const std::vector<Case> cases = {
       {"an installed folder without a mark", [&] { fs::remove(app / mark_name); }, good,
+       UpdateFault::NotOwnFolder,
        app.string() + " is not the program's own folder: it has no " + mark_name},
       {"an installed folder with an entry its mark does not name",
-       [&] { test::write_file(app / "share/tv.json", "{}"); }, good,
+       [&] { test::write_file(app / "share/tv.json", "{}"); }, good, UpdateFault::NotOwnFolder,
        app.string() + " is not the program's own folder: " + mark_name
            + " does not name \"share\""},
       {"a package without a mark",
        [] {},
        {{"zelq-tv-install", "new program", ""}, {"resources/new.txt", "new", ""}},
+       UpdateFault::BadPackage,
        "update package: it has no " + mark_name},
       {"a package with an entry its mark does not name",
        [] {},
        {good[0], good[1], good[2], {"notes.txt", "x", ""}},
+       UpdateFault::BadPackage,
        "update package: " + mark_name + " does not name \"notes.txt\""},
       {"a package whose mark names what it lacks",
        [] {},
        {good[0], {mark_name, mark, ""}},
+       UpdateFault::BadPackage,
        "update package: " + mark_name + " names \"resources\", which it does not hold"},
   };
   for (const Case& c : cases) {
@@ -182,7 +195,8 @@ TEST_F(UpdateInstall, ReplacesOnlyTheProgramsOwnFolderWithOneThatIsToo) {
     const auto before = parent_entries();
     const auto installed = install(test::tar_gz(c.package));
     ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error(), c.error);
+    EXPECT_EQ(installed.error().kind, c.fault);
+    EXPECT_EQ(installed.error().message(), c.error);
     EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "old program");
     EXPECT_EQ(parent_entries(), before);
   }
@@ -236,7 +250,9 @@ TEST_F(UpdateInstall, RefusesHardLinksThatLeaveTheFolderAndSpecialFiles) {
       ASSERT_NE(test::gunzip(archive).find(entries.back().content), std::string::npos)
           << "the link carries its data";
     }
-    EXPECT_FALSE(install(archive));
+    const auto installed = install(archive);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().kind, UpdateFault::BadPackage) << installed.error().message();
     EXPECT_EQ(test::read_file(app / "zelq-tv-install"), "old program");
     EXPECT_EQ(parent_entries(), (std::vector<std::string>{"app", "victim"}))
         << "nothing unpacked is left";
@@ -256,7 +272,7 @@ TEST_F(UpdateInstall, AHardLinkInsideTheFolderIsKept) {
                                      {.name = "resources/b.txt", .hardlink = "resources/a.txt"},
                                      {mark_name, mark, ""}});
   auto installed = install(archive);
-  ASSERT_TRUE(installed) << installed.error();
+  ASSERT_TRUE(installed) << installed.error().message();
   EXPECT_EQ(test::read_file(app / "resources/b.txt"), "shared");
   struct stat st {};
   ASSERT_EQ(::stat((app / "resources/a.txt").c_str(), &st), 0);
@@ -275,12 +291,12 @@ TEST_F(UpdateInstall, WithoutAnExchangeTwoRenamesInstallOrChangeNothing) {
   struct Case {
     const char* name;
     bool second_rename_fails;
-    std::string error;    // "" when installed
-    std::string program;  // in the installed folder afterwards
+    std::optional<UpdateFault> fault;  // nullopt when installed
+    std::string program;               // in the installed folder afterwards
   };
   const Case cases[] = {
-      {"both renames done", false, "", "new program"},
-      {"the rename of the new folder refused", true, "Permission denied", "old program"},
+      {"both renames done", false, std::nullopt, "new program"},
+      {"the rename of the new folder refused", true, UpdateFault::System, "old program"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,7 +318,7 @@ TEST_F(UpdateInstall, WithoutAnExchangeTwoRenamesInstallOrChangeNothing) {
               });
           const Outcome o = outcome_of(install(archive));
           end_death_test(hooked && exchanges > 0 && refused == c.second_rename_fails
-                             && o.error == c.error && o.program == c.program && o.alone,
+                             && o.fault == c.fault && o.program == c.program && o.alone,
                          o);
         },
         ::testing::ExitedWithCode(0), "");
@@ -333,8 +349,7 @@ TEST_F(UpdateInstall, APackageChangedAfterItsCheckIsNeverInstalled) {
               return 0;
             });
         const Outcome o = outcome_of(install(verified));
-        end_death_test(hooked && swapped
-                           && o.error == "update package: " + std::string(changed_after_check)
+        end_death_test(hooked && swapped && o.fault == UpdateFault::Changed
                            && o.program == "old program" && o.alone,
                        o);
       },

@@ -28,7 +28,7 @@ class VerifiedPackageTest : public ::testing::Test {
     return VerifiedPackage(std::move(in), crypto::blake2b512(bytes));
   }
 
-  static std::expected<std::string, std::string> read_all(VerifiedPackage& package) {
+  static std::expected<std::string, UpdateFailure> read_all(VerifiedPackage& package) {
     std::string read;
     for (;;) {
       auto piece = package.next();
@@ -48,18 +48,20 @@ TEST_F(VerifiedPackageTest, TheVerifiedBytesAreReadAgainFromTheStart) {
 // Changed in place (the same file, so the handle reads the new bytes) after the check: refused,
 // whether the reader got to the change or finish() reads the rest itself.
 TEST_F(VerifiedPackageTest, AFileChangedAfterItsCheckIsRefused) {
+  const std::expected<void, UpdateFailure> changed_after_its_check =
+      std::unexpected(update_failure(UpdateFault::Changed, std::string(changed_after_check)));
   std::string flipped_last = bytes;
   flipped_last.back() ^= 1;
   for (const std::string& changed : {flipped_last, bytes + "more", bytes.substr(0, 100)}) {
     SCOPED_TRACE(changed.size());
     VerifiedPackage package = checked();
     test::write_file(file, changed);
-    EXPECT_EQ(package.finish(), std::unexpected(std::string(changed_after_check)));
+    EXPECT_EQ(package.finish(), changed_after_its_check);
 
     VerifiedPackage read_through = checked();
     test::write_file(file, changed);
     EXPECT_EQ(read_all(read_through), changed) << "the same handle reads the change";
-    EXPECT_EQ(read_through.finish(), std::unexpected(std::string(changed_after_check)));
+    EXPECT_EQ(read_through.finish(), changed_after_its_check);
   }
 }
 

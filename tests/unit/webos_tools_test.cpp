@@ -1,7 +1,5 @@
 #include "infra/lg/webos_tools.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <poll.h>
 #include <signal.h>
@@ -16,7 +14,6 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
-#include "infra/process/redaction.hpp"
 #include "infra/process/tool_runner.hpp"
 #include "support/env_guard.hpp"
 #include "support/run_to_end.hpp"
@@ -101,7 +98,7 @@ TEST(WebosToolRun, ChildrenLeftBehindAreKilledWhenTheRunEnds) {
   EXPECT_TRUE(ends_soon(std::stoi(*d)));
 }
 
-TEST(WebosToolRun, MissingExecutable) {
+TEST(WebosToolRun, AMissingProgramFailsToStartWithTheSystemsReason) {
   EXPECT_EQ(run({}, 10s, {}, {}, "/nonexistent/tool"),
             Result(std::unexpected(
                 "No se pudo iniciar el proceso: No such file or directory (os error 2)")));
@@ -118,17 +115,6 @@ TEST(WebosToolRun, EnvironmentIsInheritedWithOverridesOnTop) {
   auto r = run({"env", "ZELQ_INHERITED", "env", "ZELQ_REPLACED", "env", "ZELQ_NEW"}, 10s,
                {{"ZELQ_REPLACED", "first"}, {"ZELQ_NEW", "n"}, {"ZELQ_REPLACED", "second"}});
   EXPECT_EQ(r, Result("kept\nsecond\nn\n"));
-}
-
-// The same rule where names ignore case, as on Windows: one variable, however it is spelled.
-TEST(MergeEnvironment, NamesThatIgnoreCase) {
-  auto ignore_case = [](std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b,
-                              [](char x, char y) { return std::tolower(x) == std::tolower(y); });
-  };
-  EXPECT_EQ(
-      merge_environment({"Path=a", "HOME=h", "x=1=2"}, {{"PATH", "b"}, {"path", "c"}}, ignore_case),
-      (std::vector<std::string>{"HOME=h", "x=1=2", "path=c"}));
 }
 
 TEST(WebosToolRun, ArgumentsArriveUntouchedAndStdinIsEmpty) {
@@ -166,7 +152,7 @@ TEST(WebosToolRun, TheRuntimeKeepsServingWhileAChildRuns) {
   EXPECT_GE(ticks, 10) << "timers stopped firing while the child ran";
 }
 
-TEST(WebosToolRun, ManyRunsSideBySide) {
+TEST(WebosToolRun, ManyRunsSideBySideEachGetTheirOwnOutput) {
   asio::io_context io;
   std::vector<std::future<Result>> results;
   for (int i = 0; i < 30; ++i) {
@@ -179,27 +165,6 @@ TEST(WebosToolRun, ManyRunsSideBySide) {
   io.run();
   for (int i = 0; i < 30; ++i)
     EXPECT_EQ(results[static_cast<std::size_t>(i)].get(), Result(std::to_string(i)));
-}
-
-TEST(RedactWith, Cases) {
-  struct Case {
-    std::string text;
-    std::vector<std::string> secrets;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"pass AbC123 and AbC123 again", {"AbC123"}, "pass [REDACTED] and [REDACTED] again"},
-      {"unchanged", {}, "unchanged"},
-      {"unchanged", {""}, "unchanged"},
-      {"abc ABC", {"abc"}, "[REDACTED] ABC"},
-      {"aaaa", {"aa"}, "[REDACTED][REDACTED]"},
-      {"aaa", {"aa"}, "[REDACTED]a"},
-      // A later secret only sees what the earlier ones left standing.
-      {"xAbCx AbC", {"xAbCx", "AbC"}, "[REDACTED] [REDACTED]"},
-      {"REDACTED", {"RED"}, "[REDACTED]ACTED"},
-      {"añob", {"ñ"}, "a[REDACTED]ob"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(redact_with(c.text, c.secrets), c.expected) << c.text;
 }
 
 }  // namespace

@@ -116,14 +116,14 @@ TEST_F(WindowsRelease, AVerifiedUpdateRunsTheInstallerPassively) {
   test::EnvGuard tmp("TMP", (home / "tmp").string());
   auto u = updater("latest.json");
   const auto offer = test::run_to_end(u.check());
-  ASSERT_TRUE(offer) << offer.error();
+  ASSERT_TRUE(offer) << offer.error().message();
   ASSERT_TRUE(offer->has_value());
   EXPECT_EQ((*offer)->version_text, "0.3.1");
 
   std::vector<std::string> events;
   const auto installed = test::run_to_end(
       u.download_and_install([&](const Json& e) { events.push_back(e["event"]); }));
-  ASSERT_TRUE(installed) << installed.error();
+  ASSERT_TRUE(installed) << installed.error().message();
   EXPECT_EQ(events.front(), "Started");
   EXPECT_EQ(events.back(), "Finished");
   ASSERT_TRUE(test::eventually(
@@ -156,7 +156,7 @@ TEST_F(WindowsRelease, TheRealSetupProgramInstallsTheUpdateAndStartsIt) {
   const Installation installation{folder};
   auto u = updater("setup.json");
   const auto installed = test::run_to_end(u.download_and_install([](const Json&) {}));
-  ASSERT_TRUE(installed) << installed.error();
+  ASSERT_TRUE(installed) << installed.error().message();
 
   HWND window = nullptr;
   EXPECT_TRUE(test::eventually(
@@ -183,7 +183,8 @@ TEST_F(WindowsRelease, AnInstallerThatCannotStartLeavesNothing) {
   auto u = updater("not-a-program.json");
   const auto installed = test::run_to_end(u.download_and_install([](const Json&) {}));
   ASSERT_FALSE(installed);
-  EXPECT_FALSE(installed.error().empty());
+  EXPECT_EQ(installed.error().kind, app::updater::UpdateFault::System)
+      << installed.error().message();
   // This user's own folder of the temporary folder, where the download waited, may stay: empty.
   const fs::path own = home / "tmp" / paths::private_temp_name();
   for (const auto& entry : fs::directory_iterator(home / "tmp"))
@@ -218,13 +219,15 @@ TEST_F(WindowsRelease, ASetupProgramChangedBeforeItIsHeldNeverStarts) {
 
   const auto changed = app::updater::start_held_setup_program(installer, verified);
   ASSERT_FALSE(changed);
-  EXPECT_EQ(changed.error(), "the installer was changed before it could start");
+  EXPECT_EQ(changed.error(),
+            app::updater::update_failure(app::updater::UpdateFault::Changed,
+                                         "the installer was changed before it could start"));
   std::this_thread::sleep_for(1s);
   EXPECT_FALSE(fs::exists(mark)) << "it ran";
 
   // The same file, when it is what was verified, starts: the comparison alone stopped it.
   const auto same = app::updater::start_held_setup_program(installer, program);
-  ASSERT_TRUE(same) << same.error();
+  ASSERT_TRUE(same) << same.error().message();
   EXPECT_TRUE(test::eventually(
       [&] { return fs::exists(mark) && test::read_file(mark).ends_with(".exe\n"); }, 20s));
 }
@@ -235,7 +238,8 @@ TEST_F(WindowsRelease, AnAlteredPackageIsNeverRun) {
   auto u = updater("tampered.json");
   const auto installed = test::run_to_end(u.download_and_install([](const Json&) {}));
   ASSERT_FALSE(installed);
-  EXPECT_EQ(installed.error(), "signature verification failed");
+  EXPECT_EQ(installed.error(), app::updater::update_failure(app::updater::UpdateFault::BadSignature,
+                                                            "signature verification failed"));
   std::this_thread::sleep_for(1s);
   EXPECT_FALSE(fs::exists(mark));
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/updater/update_failure.hpp"
 #include "app/updater/verified_package.hpp"
 #include "infra/os/app_folder.hpp"
 
@@ -21,11 +22,14 @@ namespace zelq::app::updater {
 // the program's own either (it could never be updated again), an entry that would land outside
 // the new folder (an absolute path, "..", a link pointing out), a special file, or a package
 // without `executable` at its top. The archive may hold the folder's contents directly or inside
-// one top-level folder.
-std::expected<void, std::string> install_archive(VerifiedPackage& package,
-                                                 const std::filesystem::path& app_dir,
-                                                 std::string_view executable,
-                                                 app_folder::Check own_folder);
+// one top-level folder. The failure's kind says which of these refused it (NotOwnFolder,
+// Changed, BadPackage; Unpack when libarchive refused or failed, Storage when the package's file
+// could not be read, System when the system failed), and its detail, "update package: ..." but
+// for NotOwnFolder, says why.
+std::expected<void, UpdateFailure> install_archive(VerifiedPackage& package,
+                                                   const std::filesystem::path& app_dir,
+                                                   std::string_view executable,
+                                                   app_folder::Check own_folder);
 
 // Makes `dir` the working folder of the calling thread alone, for good (Linux: a file-system
 // context of its own; macOS: pthread_chdir_np). For a thread made for it.

@@ -6,8 +6,8 @@
 
 namespace zelq::app::updater {
 
-std::expected<void, std::string> install_package(VerifiedPackage& package,
-                                                 const SelfUpdaterSettings&) {
+std::expected<void, UpdateFailure> install_package(VerifiedPackage& package,
+                                                   const SelfUpdaterSettings&) {
   std::string bytes;
   for (;;) {
     auto piece = package.next();

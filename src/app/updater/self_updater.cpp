@@ -28,13 +28,13 @@ SelfUpdaterSettings default_settings() {
 SelfUpdater::SelfUpdater(SelfUpdaterSettings settings, http::Client client)
     : m_settings(std::move(settings)), m_client(std::move(client)) {}
 
-asio::awaitable<std::expected<std::optional<UpdateOffer>, std::string>> SelfUpdater::check() {
+asio::awaitable<std::expected<std::optional<UpdateOffer>, UpdateFailure>> SelfUpdater::check() {
   if (m_settings.app_dir.empty())
-    co_return std::unexpected(std::string("this installation is not updated by the program"));
+    co_return std::unexpected(update_failure(UpdateFault::NotUpdatable));
   auto body = co_await m_client.get(m_settings.document_url, http::document_cap);
-  if (!body) co_return std::unexpected(body.error());
+  if (!body) co_return std::unexpected(update_failure(UpdateFault::Unreachable, body.error()));
   auto offer = parse_update_document(*body, platform_key());
-  if (!offer) co_return std::unexpected(offer.error());
+  if (!offer) co_return std::unexpected(update_failure(UpdateFault::BadDocument, offer.error()));
   const auto current = parse_semver(m_settings.current_version);
   std::optional<UpdateOffer> newer;
   if (!current || offer->version > *current) newer = std::move(*offer);
@@ -43,7 +43,7 @@ asio::awaitable<std::expected<std::optional<UpdateOffer>, std::string>> SelfUpda
   co_return newer;
 }
 
-asio::awaitable<std::expected<void, std::string>> SelfUpdater::download_and_install(
+asio::awaitable<std::expected<void, UpdateFailure>> SelfUpdater::download_and_install(
     std::function<void(const json::Json&)> on_event) {
   std::optional<UpdateOffer> offer;
   {
@@ -58,13 +58,15 @@ asio::awaitable<std::expected<void, std::string>> SelfUpdater::download_and_inst
   // Code we are about to run must be newer than what runs now, whatever asked for it.
   const auto current = parse_semver(m_settings.current_version);
   if (!offer || (current && !(offer->version > *current)))
-    co_return std::unexpected(std::string("no newer version to install"));
+    co_return std::unexpected(update_failure(UpdateFault::NothingNewer));
 
   m_cancel = false;
   auto staged =
       PackagePlace{.prefix = "zelq-update-", .suffix = ".part", .folder = m_settings.download_dir}
           .create(offer->version_text, "server");
-  if (!staged) co_return std::unexpected(std::string("the update cannot be written to its folder"));
+  if (!staged)
+    co_return std::unexpected(
+        update_failure(UpdateFault::Storage, "the update cannot be written to its folder"));
 
   // Pieces can come one TLS record at a time; the page hears of them about ten times a second.
   auto throttle =
@@ -87,22 +89,26 @@ asio::awaitable<std::expected<void, std::string>> SelfUpdater::download_and_inst
   auto downloaded = co_await m_client.get_to(url, installer_cap, std::move(into_file),
                                              std::move(progress), &m_cancel);
   if (!*written || !staged->flush())
-    co_return std::unexpected("the update cannot be written to " + staged->file.string());
-  if (!downloaded) co_return std::unexpected(std::move(downloaded.error()));
+    co_return std::unexpected(update_failure(
+        UpdateFault::Storage, "the update cannot be written to " + staged->file.string()));
+  if (!downloaded)
+    co_return std::unexpected(
+        update_failure(m_cancel ? UpdateFault::Cancelled : UpdateFault::Unreachable,
+                       std::move(downloaded.error())));
   throttle->finish();
   on_event({{"event", "Finished"}});
 
   // Checking and unpacking read the file: off the runtime's threads.
   auto verify_and_install = [file = staged->file, offer = *offer, settings = m_settings,
-                             cancel = &m_cancel]() -> std::expected<void, std::string> {
+                             cancel = &m_cancel]() -> std::expected<void, UpdateFailure> {
     auto package = VerifiedPackage::open(file, offer, settings.public_key_file, platform_key());
     if (!package) return std::unexpected(std::move(package.error()));
     // The page gave up waiting and went on with this version: too late to replace it now.
-    if (cancel->load()) return std::unexpected(std::string("the update was cancelled"));
+    if (cancel->load()) return std::unexpected(update_failure(UpdateFault::Cancelled));
     return install_package(*package, settings);
   };
-  co_return co_await run_blocking<std::expected<void, std::string>>(m_client.blocking_executor(),
-                                                                    std::move(verify_and_install));
+  co_return co_await run_blocking<std::expected<void, UpdateFailure>>(
+      m_client.blocking_executor(), std::move(verify_and_install));
 }
 
 }  // namespace zelq::app::updater

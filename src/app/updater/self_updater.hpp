@@ -13,6 +13,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "app/updater/update_failure.hpp"
 #include "app/updater/verified_package.hpp"
 #include "infra/json.hpp"
 #include "infra/release/http.hpp"
@@ -45,15 +46,17 @@ class SelfUpdater {
   SelfUpdater(SelfUpdaterSettings settings, http::Client client);
 
   // The offer when the document names a newer version than the running one, else nullopt.
-  boost::asio::awaitable<std::expected<std::optional<UpdateOffer>, std::string>> check();
+  // Fails as NotUpdatable, Unreachable or BadDocument.
+  boost::asio::awaitable<std::expected<std::optional<UpdateOffer>, UpdateFailure>> check();
 
   // Downloads the offer of the last check (checking again if there was none) into a file of its
   // own, reporting {"event":"Started","data":{"contentLength":N}}, then
   // {"event":"Progress","data":{"chunkLength":N}} at most about ten times a second (the lengths
   // add up to the body's) and {"event":"Finished"} through `on_event` (from any thread), then
   // verifies the signature before anything else touches the bytes, then installs. A version that
-  // is not newer than the running one is refused. The file is gone when this ends.
-  boost::asio::awaitable<std::expected<void, std::string>> download_and_install(
+  // is not newer than the running one is refused (NothingNewer). The file is gone when this ends.
+  // The failure's kind is the cause, whichever step found it.
+  boost::asio::awaitable<std::expected<void, UpdateFailure>> download_and_install(
       std::function<void(const json::Json&)> on_event);
 
   // Stops the download under way within about a second (its file is removed), and keeps it from
@@ -71,14 +74,14 @@ class SelfUpdater {
 };
 
 // Starts the installed program anew (detached), so that this one can end. On Windows the setup
-// program starts the new version itself, and this starts nothing.
-std::expected<void, std::string> relaunch(const SelfUpdaterSettings& settings);
+// program starts the new version itself, and this starts nothing. Fails as System.
+std::expected<void, UpdateFailure> relaunch(const SelfUpdaterSettings& settings);
 
 // Puts a verified update package in place, read again through the handle it was verified with
 // and refused unless it reads the same: Linux and macOS unpack the archive over the application
 // folder, when it is provably the program's own; Windows runs the downloaded installer in its
 // passive mode. Blocking.
-std::expected<void, std::string> install_package(VerifiedPackage& package,
-                                                 const SelfUpdaterSettings& settings);
+std::expected<void, UpdateFailure> install_package(VerifiedPackage& package,
+                                                   const SelfUpdaterSettings& settings);
 
 }  // namespace zelq::app::updater

@@ -12,12 +12,12 @@ namespace zelq::app::updater {
 namespace fs = std::filesystem;
 
 // The package is a .tar.gz of the application folder, which its mark makes the program's own.
-std::expected<void, std::string> install_package(VerifiedPackage& package,
-                                                 const SelfUpdaterSettings& s) {
+std::expected<void, UpdateFailure> install_package(VerifiedPackage& package,
+                                                   const SelfUpdaterSettings& s) {
   return install_archive(package, s.app_dir, s.executable, app_folder::check_listed);
 }
 
-std::expected<void, std::string> relaunch(const SelfUpdaterSettings& s) {
+std::expected<void, UpdateFailure> relaunch(const SelfUpdaterSettings& s) {
   const std::string program = (s.app_dir / s.executable).string();
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -31,7 +31,9 @@ std::expected<void, std::string> relaunch(const SelfUpdaterSettings& s) {
   const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (rc != 0) return std::unexpected(std::generic_category().message(rc));
+  if (rc != 0)
+    return std::unexpected(
+        update_failure(UpdateFault::System, std::generic_category().message(rc)));
   return {};
 }
 

@@ -15,19 +15,21 @@ namespace fs = std::filesystem;
 
 // The package is a .app.tar.gz: the bundle, replaced the same way as a Linux folder. The bundle
 // is the unit, and its identifier makes it the program's own.
-std::expected<void, std::string> install_package(VerifiedPackage& package,
-                                                 const SelfUpdaterSettings& s) {
+std::expected<void, UpdateFailure> install_package(VerifiedPackage& package,
+                                                   const SelfUpdaterSettings& s) {
   return install_archive(package, s.app_dir, s.executable, app_folder::check_bundle);
 }
 
-std::expected<void, std::string> relaunch(const SelfUpdaterSettings& s) {
+std::expected<void, UpdateFailure> relaunch(const SelfUpdaterSettings& s) {
   const std::string open = "/usr/bin/open";
   const std::string bundle = s.app_dir.string();
   char* argv[] = {const_cast<char*>(open.c_str()), const_cast<char*>("-n"),
                   const_cast<char*>(bundle.c_str()), nullptr};
   pid_t pid = 0;
   const int rc = ::posix_spawn(&pid, open.c_str(), nullptr, nullptr, argv, environ);
-  if (rc != 0) return std::unexpected(std::generic_category().message(rc));
+  if (rc != 0)
+    return std::unexpected(
+        update_failure(UpdateFault::System, std::generic_category().message(rc)));
   return {};
 }
 

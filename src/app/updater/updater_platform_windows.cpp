@@ -69,7 +69,7 @@ class HeldFile {
 
 // Starts `program` with `arguments` as the shell would (a setup program that asks for elevation
 // gets the consent prompt); returns once it has started.
-std::expected<void, std::string> start(const fs::path& program, const wchar_t* arguments) {
+std::expected<void, UpdateFailure> start(const fs::path& program, const wchar_t* arguments) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
@@ -77,31 +77,37 @@ std::expected<void, std::string> start(const fs::path& program, const wchar_t* a
   info.lpParameters = arguments;
   info.lpDirectory = program.parent_path().c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!::ShellExecuteExW(&info)) return std::unexpected(error_text(::GetLastError()));
+  if (!::ShellExecuteExW(&info))
+    return std::unexpected(update_failure(UpdateFault::System, error_text(::GetLastError())));
   if (info.hProcess) ::CloseHandle(info.hProcess);
   return {};
 }
 
 }  // namespace
 
-std::expected<void, std::string> start_held_setup_program(const fs::path& installer,
-                                                          std::string_view verified) {
+std::expected<void, UpdateFailure> start_held_setup_program(const fs::path& installer,
+                                                            std::string_view verified) {
   const HeldFile held(installer);
-  if (!held.is_open()) return std::unexpected(error_text(::GetLastError()));
+  if (!held.is_open())
+    return std::unexpected(update_failure(UpdateFault::Storage, error_text(::GetLastError())));
   if (!held.holds(verified))
-    return std::unexpected(std::string("the installer was changed before it could start"));
+    return std::unexpected(
+        update_failure(UpdateFault::Changed, "the installer was changed before it could start"));
   return start(installer, L"/PASSIVE");
 }
 
-std::expected<void, std::string> run_setup_program(std::string_view verified) {
+std::expected<void, UpdateFailure> run_setup_program(std::string_view verified) {
   const auto uuid = uuid_v4();
-  if (!uuid) return std::unexpected(uuid.error());
+  if (!uuid) return std::unexpected(update_failure(UpdateFault::System, uuid.error()));
   const fs::path folder = paths::temp_dir() / ("zelq-update-" + *uuid);
   if (const std::error_code ec = create_private_dir(folder, IfExists::Fail))
-    return std::unexpected(ec.message());
+    return std::unexpected(update_failure(UpdateFault::Storage, ec.message()));
   const fs::path installer = folder / "zelq-tv-install-setup.exe";
-  auto started = files::write_new(installer, verified);
-  if (started) started = start_held_setup_program(installer, verified);
+  std::expected<void, UpdateFailure> started;
+  if (auto written = files::write_new(installer, verified); !written)
+    started = std::unexpected(update_failure(UpdateFault::Storage, std::move(written.error())));
+  else
+    started = start_held_setup_program(installer, verified);
   if (!started) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
@@ -111,7 +117,7 @@ std::expected<void, std::string> run_setup_program(std::string_view verified) {
 
 // The setup program starts the new version once it has replaced this one: starting anything here
 // would race it. This program only has to end, which the caller does.
-std::expected<void, std::string> relaunch(const SelfUpdaterSettings&) {
+std::expected<void, UpdateFailure> relaunch(const SelfUpdaterSettings&) {
   return {};
 }
 

@@ -8,17 +8,24 @@ namespace zelq::app::updater {
 namespace {
 // 1 MiB: large enough for full hashing speed, small enough to stay in cache.
 constexpr std::size_t piece_size = std::size_t{1} << 20;
+
+// The file cannot be opened or read, as errno says.
+UpdateFailure unreadable() {
+  return update_failure(UpdateFault::Storage,
+                        "the update cannot be read: " + std::generic_category().message(errno));
+}
+
 }  // namespace
 
-std::expected<VerifiedPackage, std::string> VerifiedPackage::open(
+std::expected<VerifiedPackage, UpdateFailure> VerifiedPackage::open(
     const std::filesystem::path& file, const installer_update::UpdateOffer& offer,
     std::string_view public_key_file, std::string_view platform) {
   files::FilePtr in = files::open(file, "rb");
-  if (!in)
-    return std::unexpected("the update cannot be read: " + std::generic_category().message(errno));
+  if (!in) return std::unexpected(unreadable());
   auto verified =
       installer_update::verify_update_package_file(in.get(), offer, public_key_file, platform);
-  if (!verified) return std::unexpected(std::move(verified.error()));
+  if (!verified)
+    return std::unexpected(update_failure(UpdateFault::BadSignature, std::move(verified.error())));
   return VerifiedPackage(std::move(in), *verified);
 }
 
@@ -30,22 +37,22 @@ VerifiedPackage::VerifiedPackage(files::FilePtr file, const crypto::Blake2b512Di
   std::rewind(m_file.get());
 }
 
-std::expected<std::string_view, std::string> VerifiedPackage::next() {
+std::expected<std::string_view, UpdateFailure> VerifiedPackage::next() {
   const std::size_t n = std::fread(m_buffer.get(), 1, piece_size, m_file.get());
-  if (n == 0 && std::ferror(m_file.get()) != 0)
-    return std::unexpected("the update cannot be read: " + std::generic_category().message(errno));
+  if (n == 0 && std::ferror(m_file.get()) != 0) return std::unexpected(unreadable());
   const std::string_view piece(m_buffer.get(), n);
   m_hash.update(piece);
   return piece;
 }
 
-std::expected<void, std::string> VerifiedPackage::finish() {
+std::expected<void, UpdateFailure> VerifiedPackage::finish() {
   for (;;) {
     auto piece = next();
     if (!piece) return std::unexpected(std::move(piece.error()));
     if (piece->empty()) break;
   }
-  if (m_hash.finish() != m_verified) return std::unexpected(std::string(changed_after_check));
+  if (m_hash.finish() != m_verified)
+    return std::unexpected(update_failure(UpdateFault::Changed, std::string(changed_after_check)));
   return {};
 }
 

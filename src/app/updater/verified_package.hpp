@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/updater/update_failure.hpp"
 #include "infra/os/files.hpp"
 #include "infra/release/crypto.hpp"
 #include "infra/release/update_document.hpp"
@@ -20,21 +21,23 @@ namespace zelq::app::updater {
 
 class VerifiedPackage {
  public:
-  // `file` opened, and checked against `offer` (installer_update::verify_update_package_file).
-  static std::expected<VerifiedPackage, std::string> open(
+  // `file` opened (else Storage), and checked against `offer`
+  // (installer_update::verify_update_package_file; else BadSignature, in its words).
+  static std::expected<VerifiedPackage, UpdateFailure> open(
       const std::filesystem::path& file, const installer_update::UpdateOffer& offer,
       std::string_view public_key_file, std::string_view platform);
 
   // The open `file`, read again from its start, whose bytes must hash to `verified`.
   VerifiedPackage(files::FilePtr file, const crypto::Blake2b512Digest& verified);
 
-  // The next piece of the file, empty at its end; valid until the next call. The failure is the
-  // system's description.
-  std::expected<std::string_view, std::string> next();
+  // The next piece of the file, empty at its end; valid until the next call. Fails as Storage,
+  // in the system's words.
+  std::expected<std::string_view, UpdateFailure> next();
 
   // Reads what is left, then tells whether everything read is what was verified. Nothing read
-  // may be put in place or run before this has succeeded.
-  std::expected<void, std::string> finish();
+  // may be put in place or run before this has succeeded: a package changed after its check
+  // is Changed (changed_after_check).
+  std::expected<void, UpdateFailure> finish();
 
  private:
   files::FilePtr m_file;

@@ -12,14 +12,13 @@
 namespace zelq::app_folder {
 
 namespace fs = std::filesystem;
-using Verdict = std::expected<void, std::string>;
 
 namespace {
 
 constexpr std::string_view aside_infix = ".old-";
 
-Verdict refused(std::string text) {
-  return std::unexpected(std::move(text));
+Verdict refused(FolderFault kind, std::string detail = {}) {
+  return std::unexpected(FolderFailure{kind, std::move(detail)});
 }
 
 std::string in_quotes(std::string_view name) {
@@ -73,19 +72,39 @@ std::optional<std::string> small_file(const fs::path& file) {
 
 }  // namespace
 
+std::string FolderFailure::message() const {
+  const std::string mark_name(config::app_folder_mark);
+  switch (kind) {
+    case FolderFault::Unreadable:
+      return detail;
+    case FolderFault::NoMark:
+      return "it has no " + mark_name;
+    case FolderFault::NotAList:
+      return mark_name + " is not a list of its entries";
+    case FolderFault::UnlistedEntry:
+      return mark_name + " does not name " + in_quotes(detail);
+    case FolderFault::MissingEntry:
+      return mark_name + " names " + in_quotes(detail) + ", which it does not hold";
+    case FolderFault::NoInfoPlist:
+      return "it has no Contents/Info.plist";
+    case FolderFault::WrongBundle:
+      return "its bundle identifier is not " + std::string(config::bundle_id);
+  }
+  return detail;
+}
+
 Verdict judge_listed(std::optional<std::string_view> mark, std::span<const std::string> entries,
                      Role role) {
-  const std::string mark_name(config::app_folder_mark);
-  if (!mark) return refused("it has no " + mark_name);
+  if (!mark) return refused(FolderFault::NoMark);
   const auto names = names_in(*mark);
-  if (!names) return refused(mark_name + " is not a list of its entries");
+  if (!names) return refused(FolderFault::NotAList);
   for (const std::string& entry : entries) {
-    if (!names->contains(entry)) return refused(mark_name + " does not name " + in_quotes(entry));
+    if (!names->contains(entry)) return refused(FolderFault::UnlistedEntry, entry);
   }
   if (role == Role::Package) {
     for (const std::string& name : *names) {
       if (std::find(entries.begin(), entries.end(), name) == entries.end())
-        return refused(mark_name + " names " + in_quotes(name) + ", which it does not hold");
+        return refused(FolderFault::MissingEntry, name);
     }
   }
   return {};
@@ -106,15 +125,14 @@ bool plist_names_bundle(std::string_view plist, std::string_view identifier) {
 
 Verdict check_listed(const fs::path& folder, Role role) {
   auto entries = entries_of(folder);
-  if (!entries) return refused(entries.error());
+  if (!entries) return refused(FolderFault::Unreadable, entries.error());
   const auto mark = small_file(folder / config::app_folder_mark);
   return judge_listed(mark ? std::optional<std::string_view>(*mark) : std::nullopt, *entries, role);
 }
 
 Verdict judge_bundle(std::optional<std::string_view> info_plist) {
-  if (!info_plist) return refused("it has no Contents/Info.plist");
-  if (!plist_names_bundle(*info_plist, config::bundle_id))
-    return refused("its bundle identifier is not " + std::string(config::bundle_id));
+  if (!info_plist) return refused(FolderFault::NoInfoPlist);
+  if (!plist_names_bundle(*info_plist, config::bundle_id)) return refused(FolderFault::WrongBundle);
   return {};
 }
 

@@ -25,32 +25,55 @@ enum class Role {
               // folder it becomes can be updated in turn
 };
 
+// Why a folder is not the program's own.
+enum class FolderFault {
+  Unreadable,     // its entries cannot be listed; detail: the system's description
+  NoMark,         // it has no mark
+  NotAList,       // its mark is not one plain name a line, its own among them
+  UnlistedEntry,  // it holds an entry its mark does not name; detail: that entry
+  MissingEntry,   // (Package) its mark names an entry it does not hold; detail: that name
+  NoInfoPlist,    // (bundle) it has no Contents/Info.plist
+  WrongBundle,    // (bundle) its Info.plist names another bundle identifier
+};
+
+struct FolderFailure {
+  FolderFault kind;
+  std::string detail;  // as each kind says; empty for the others
+
+  // The sentence that says why, as updates and the release kit report it: "it has no ...".
+  std::string message() const;
+
+  bool operator==(const FolderFailure&) const = default;
+};
+
+using Verdict = std::expected<void, FolderFailure>;
+
 // The verdict on a folder from its mark's text (nullopt: it has none) and the names of its
 // top-level entries. A mark is one name a line (a final line break is allowed), each a single
 // path component, its own name among them; anything else is no mark. The failure says why the
 // folder is not the program's own. Pure; any thread.
-std::expected<void, std::string> judge_listed(std::optional<std::string_view> mark,
-                                              std::span<const std::string> entries, Role role);
+Verdict judge_listed(std::optional<std::string_view> mark, std::span<const std::string> entries,
+                     Role role);
 
 // True when an Info.plist (XML) gives `identifier` as its CFBundleIdentifier. Pure.
 bool plist_names_bundle(std::string_view info_plist, std::string_view identifier);
 
 // The verdict on a bundle from its Contents/Info.plist's text (nullopt: it has none): it must
 // name config::bundle_id. Pure.
-std::expected<void, std::string> judge_bundle(std::optional<std::string_view> info_plist);
+Verdict judge_bundle(std::optional<std::string_view> info_plist);
 
 // The mark and Info.plist hold a few lines; a larger file is read as none.
 inline constexpr std::uintmax_t max_mark_size = 16 * 1024;
 
 // judge_listed on the folder as it is on disk. The mark must be a regular file (a link is none)
 // of at most a few KiB. Any thread.
-std::expected<void, std::string> check_listed(const std::filesystem::path& folder, Role role);
+Verdict check_listed(const std::filesystem::path& folder, Role role);
 
 // Whether `bundle` (X.app) is this program's: its Contents/Info.plist names config::bundle_id.
-std::expected<void, std::string> check_bundle(const std::filesystem::path& bundle, Role role);
+Verdict check_bundle(const std::filesystem::path& bundle, Role role);
 
 // A folder checker: check_listed or check_bundle, as the platform's layout has it.
-using Check = std::expected<void, std::string> (*)(const std::filesystem::path&, Role);
+using Check = Verdict (*)(const std::filesystem::path&, Role);
 
 // The name an update gives the folder it moves aside where the system cannot swap two folders in
 // one step: "<name>.old-<uuid>". Fails when no UUID can be made (uuid_v4).

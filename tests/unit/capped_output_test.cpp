@@ -1,5 +1,7 @@
 // What the runner keeps of a tool that prints more than it keeps, and what the readers of that
 // output make of it.
+#include "infra/process/capped_output.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,7 +9,6 @@
 
 #include "domain/tv_apps.hpp"
 #include "infra/json.hpp"
-#include "infra/process/capped_output.hpp"
 #include "infra/process/tool_runner.hpp"
 #include "infra/samsung/discovery.hpp"
 #include "infra/samsung/install.hpp"
