@@ -14,7 +14,7 @@
 #include <utility>
 #include <wrl/client.h>
 
-#include "infra/os/windows_text.hpp"
+#include "infra/os/wide_text_windows.hpp"
 
 namespace zelq::app {
 

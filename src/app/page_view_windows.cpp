@@ -21,7 +21,7 @@
 #include "app/webview2_loader_windows.hpp"
 #include "app/webview2_messages_windows.hpp"
 #include "config/app_config.hpp"
-#include "infra/os/windows_text.hpp"
+#include "infra/os/wide_text_windows.hpp"
 
 namespace zelq::app {
 namespace {

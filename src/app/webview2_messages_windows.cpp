@@ -5,7 +5,7 @@
 
 #include "config/app_config.hpp"
 #include "infra/os/handle_windows.hpp"
-#include "infra/os/windows_text.hpp"
+#include "infra/os/wide_text_windows.hpp"
 
 namespace zelq::app {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "infra/os/handle_windows.hpp"
 #include "infra/os/uuid.hpp"
-#include "infra/os/windows_text.hpp"
+#include "infra/os/wide_text_windows.hpp"
 #include "infra/process/child_process.hpp"
 #include "infra/process/windows_command_line.hpp"
 
