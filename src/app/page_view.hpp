@@ -1,7 +1,7 @@
 // The web view inside the window, as the window uses it: the page's own scheme answered from
 // memory, scripts at document start, a message channel from the page, script evaluation into it,
 // and a say on every navigation. One implementation per web engine: wxWebView (WebKitGTK on
-// Linux, WebKit on macOS) in page_view_wx.cpp; on Windows, WebView2 hosted directly in
+// Linux, WebKit on macOS) in page_view_wxwebview.cpp; on Windows, WebView2 hosted directly in
 // page_view_windows.cpp, because wxWidgets 3.2's Edge backend can serve no custom scheme.
 #pragma once
 

@@ -9,13 +9,11 @@
 
 #include "app/main_frame.hpp"
 #include "app/page_view.hpp"
+#include "app/start_up.hpp"
 #include "app/termination.hpp"
 #include "commands/command_registry.hpp"
 #include "config/app_config.hpp"
-#include "infra/os/leftovers.hpp"
 #include "infra/os/paths.hpp"
-#include "infra/process/tool_guard.hpp"
-#include "infra/release/http.hpp"
 #include "infra/runtime/async_runtime.hpp"
 
 namespace zelq::app {
@@ -102,10 +100,7 @@ class ShellApp final : public wxApp {
 int run_shell(int argc, char** argv, ShellOptions options) {
   // Without its web engine the window would stay empty; the user has been told what to install.
   if (!web_engine_ready()) return 0;
-  // Before the toolkit starts its threads: the guard is forked from a small process.
-  tool_guard::start();
-  sweep_leftovers(paths::installed_app().app_dir);
-  http::global_init();
+  start_up();  // before the toolkit starts its threads
   wxApp::SetInstance(new ShellApp(std::move(options)));
   if (!wxEntryStart(argc, argv)) {
     fatal("no se pudo iniciar la interfaz gráfica (¿hay una pantalla disponible?)");

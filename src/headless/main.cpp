@@ -25,13 +25,11 @@
 #include <io.h>
 #endif
 
+#include "app/start_up.hpp"
 #include "app/updater/self_updater.hpp"
 #include "app/updater_commands.hpp"
 #include "commands/command_registry.hpp"
 #include "infra/json.hpp"
-#include "infra/os/leftovers.hpp"
-#include "infra/os/paths.hpp"
-#include "infra/process/tool_guard.hpp"
 #include "infra/release/http.hpp"
 #include "infra/runtime/async_runtime.hpp"
 #include "infra/runtime/termination.hpp"
@@ -130,7 +128,16 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  zelq::tool_guard::start();  // forked while this is the only thread
+  std::optional<fs::path> resources;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--resources" && i + 1 < argc)
+      resources = fs::path(argv[++i]);
+    else
+      return usage();
+  }
+
+  zelq::app::start_up();  // while this is the only thread
   use_binary_standard_streams();
   ignore_broken_pipes();
   // Asked to end (SIGTERM, Ctrl+C, a closed terminal), it ends the way it ends at the end of its
@@ -146,17 +153,6 @@ int main(int argc, char** argv) {
     zelq::end_by(signal);
   });
 
-  std::optional<fs::path> resources;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--resources" && i + 1 < argc)
-      resources = fs::path(argv[++i]);
-    else
-      return usage();
-  }
-
-  zelq::sweep_leftovers(zelq::paths::installed_app().app_dir);
-  zelq::http::global_init();
   LineWriter out;
   Outstanding outstanding;
   zelq::AsyncRuntime runtime;

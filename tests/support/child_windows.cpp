@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "infra/os/windows_text.hpp"
+#include "infra/os/wide_text_windows.hpp"
 #include "infra/process/child_process.hpp"
 #include "infra/process/windows_command_line.hpp"
 #include "support/child.hpp"

@@ -6,7 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "infra/os/windows_text.hpp"
+#include "infra/os/wide_text_windows.hpp"
 #endif
 
 namespace zelq::test {

@@ -15,7 +15,7 @@
 #include "infra/json.hpp"
 #include "infra/lg/webos_tools.hpp"
 #include "infra/os/paths.hpp"
-#include "infra/os/windows_text.hpp"
+#include "infra/os/wide_text_windows.hpp"
 #include "infra/process/child_process.hpp"
 #include "infra/process/windows_command_line.hpp"
 #include "infra/release/crypto.hpp"

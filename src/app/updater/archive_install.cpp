@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/updater/link_check.hpp"
+#include "app/updater/self_updater.hpp"
 #include "infra/os/owned_path.hpp"
 #include "infra/os/uuid.hpp"
 #include "infra/package_archive/package_archive.hpp"
@@ -219,6 +220,12 @@ Result install_archive(VerifiedPackage& package, const fs::path& app_dir,
   if (auto swapped = swap_folders(root, app_dir); !swapped)
     return std::unexpected(update_failure(UpdateFault::System, std::move(swapped.error())));
   return {};  // the old version, now at `root` inside `staging`, goes with `owned`
+}
+
+// The package is an archive of the application folder (Linux) or of the bundle (macOS,
+// .app.tar.gz), replaced the same way.
+Result install_package(VerifiedPackage& package, const SelfUpdaterSettings& s) {
+  return install_archive(package, s.app_dir, s.executable, own_folder_check);
 }
 
 }  // namespace zelq::app::updater

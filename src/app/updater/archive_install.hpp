@@ -40,4 +40,9 @@ std::error_code enter_folder_alone(const std::filesystem::path& dir);
 std::expected<void, std::string> swap_folders(const std::filesystem::path& fresh,
                                               const std::filesystem::path& current);
 
+// What makes a folder the program's own where an update is an archive: the mark of a Linux
+// folder (app_folder::check_listed), the identifier of a macOS bundle (app_folder::check_bundle).
+// Defined by the platform's updater file; install_package passes it to install_archive.
+extern const app_folder::Check own_folder_check;
+
 }  // namespace zelq::app::updater

@@ -12,10 +12,7 @@ namespace zelq::app::updater {
 namespace fs = std::filesystem;
 
 // The package is a .tar.gz of the application folder, which its mark makes the program's own.
-std::expected<void, UpdateFailure> install_package(VerifiedPackage& package,
-                                                   const SelfUpdaterSettings& s) {
-  return install_archive(package, s.app_dir, s.executable, app_folder::check_listed);
-}
+const app_folder::Check own_folder_check = app_folder::check_listed;
 
 std::expected<void, UpdateFailure> relaunch(const SelfUpdaterSettings& s) {
   const std::string program = (s.app_dir / s.executable).string();

@@ -15,10 +15,7 @@ namespace fs = std::filesystem;
 
 // The package is a .app.tar.gz: the bundle, replaced the same way as a Linux folder. The bundle
 // is the unit, and its identifier makes it the program's own.
-std::expected<void, UpdateFailure> install_package(VerifiedPackage& package,
-                                                   const SelfUpdaterSettings& s) {
-  return install_archive(package, s.app_dir, s.executable, app_folder::check_bundle);
-}
+const app_folder::Check own_folder_check = app_folder::check_bundle;
 
 std::expected<void, UpdateFailure> relaunch(const SelfUpdaterSettings& s) {
   const std::string open = "/usr/bin/open";

@@ -17,6 +17,7 @@
 #include "app/updater/self_updater.hpp"
 #include "app/updater/setup_program_windows.hpp"
 #include "infra/os/files.hpp"
+#include "infra/os/handle_windows.hpp"
 #include "infra/os/paths.hpp"
 #include "infra/os/private_dir.hpp"
 #include "infra/os/uuid.hpp"
@@ -27,45 +28,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string error_text(DWORD error) {
-  return std::system_category().message(static_cast<int>(error));
+// `file`, opened for reading; nobody else may write, rename or delete it while it is open.
+Handle hold(const fs::path& file) {
+  return Handle(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-// A file opened for reading that nobody else may write, rename or delete while it is open.
-class HeldFile {
- public:
-  explicit HeldFile(const fs::path& file)
-      : m_handle(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)) {}
-  ~HeldFile() {
-    if (is_open()) ::CloseHandle(m_handle);
+// Whether the file `held` (at its start) holds exactly `expected`.
+bool holds(HANDLE held, std::string_view expected) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(held, &size)
+      || static_cast<std::uint64_t>(size.QuadPart) != static_cast<std::uint64_t>(expected.size()))
+    return false;
+  std::string chunk(1 << 20, '\0');
+  std::size_t at = 0;
+  while (at < expected.size()) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(std::min(chunk.size(), expected.size() - at));
+    if (!::ReadFile(held, chunk.data(), want, &n, nullptr) || n == 0) return false;
+    if (expected.substr(at, n) != std::string_view(chunk.data(), n)) return false;
+    at += n;
   }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-
-  bool is_open() const { return m_handle != INVALID_HANDLE_VALUE; }
-
-  // Whether the file holds exactly `expected`.
-  bool holds(std::string_view expected) const {
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(m_handle, &size)
-        || static_cast<std::uint64_t>(size.QuadPart) != static_cast<std::uint64_t>(expected.size()))
-      return false;
-    std::string chunk(1 << 20, '\0');
-    std::size_t at = 0;
-    while (at < expected.size()) {
-      DWORD n = 0;
-      const DWORD want = static_cast<DWORD>(std::min(chunk.size(), expected.size() - at));
-      if (!::ReadFile(m_handle, chunk.data(), want, &n, nullptr) || n == 0) return false;
-      if (expected.substr(at, n) != std::string_view(chunk.data(), n)) return false;
-      at += n;
-    }
-    return true;
-  }
-
- private:
-  HANDLE m_handle;
-};
+  return true;
+}
 
 // Starts `program` with `arguments` as the shell would (a setup program that asks for elevation
 // gets the consent prompt); returns once it has started.
@@ -78,7 +63,7 @@ std::expected<void, UpdateFailure> start(const fs::path& program, const wchar_t*
   info.lpDirectory = program.parent_path().c_str();
   info.nShow = SW_SHOWNORMAL;
   if (!::ShellExecuteExW(&info))
-    return std::unexpected(update_failure(UpdateFault::System, error_text(::GetLastError())));
+    return std::unexpected(update_failure(UpdateFault::System, last_error_text()));
   if (info.hProcess) ::CloseHandle(info.hProcess);
   return {};
 }
@@ -87,10 +72,9 @@ std::expected<void, UpdateFailure> start(const fs::path& program, const wchar_t*
 
 std::expected<void, UpdateFailure> start_held_setup_program(const fs::path& installer,
                                                             std::string_view verified) {
-  const HeldFile held(installer);
-  if (!held.is_open())
-    return std::unexpected(update_failure(UpdateFault::Storage, error_text(::GetLastError())));
-  if (!held.holds(verified))
+  const Handle held = hold(installer);
+  if (!held) return std::unexpected(update_failure(UpdateFault::Storage, last_error_text()));
+  if (!holds(held.get(), verified))
     return std::unexpected(
         update_failure(UpdateFault::Changed, "the installer was changed before it could start"));
   return start(installer, L"/PASSIVE");

@@ -1,7 +1,7 @@
-#include <system_error>
 #include <windows.h>
 
 #include "infra/os/files.hpp"
+#include "infra/os/handle_windows.hpp"
 
 namespace zelq::files {
 
@@ -10,8 +10,7 @@ std::expected<void, std::string> write_new(const std::filesystem::path& file,
   // CREATE_NEW fails on any existing entry, links included.
   HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
-    return std::unexpected(std::system_category().message(static_cast<int>(::GetLastError())));
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_error_text());
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD n = 0;
@@ -20,7 +19,7 @@ std::expected<void, std::string> write_new(const std::filesystem::path& file,
       const DWORD error = ::GetLastError();
       ::CloseHandle(h);
       ::DeleteFileW(file.c_str());  // ours: it was created above
-      return std::unexpected(std::system_category().message(static_cast<int>(error)));
+      return std::unexpected(error_text(error));
     }
     done += n;
   }
@@ -28,20 +27,12 @@ std::expected<void, std::string> write_new(const std::filesystem::path& file,
   return {};
 }
 
-namespace {
-
-std::string error_text(DWORD error) {
-  return std::system_category().message(static_cast<int>(error));
-}
-
-}  // namespace
-
 std::expected<void, std::string> sync_file(const std::filesystem::path& file) {
   // FlushFileBuffers needs a handle that may write.
   HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::unexpected(error_text(::GetLastError()));
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_error_text());
   const bool flushed = ::FlushFileBuffers(h) != 0;
   const DWORD error = ::GetLastError();
   ::CloseHandle(h);
@@ -52,7 +43,7 @@ std::expected<void, std::string> sync_file(const std::filesystem::path& file) {
 std::expected<void, std::string> rename_durably(const std::filesystem::path& from,
                                                 const std::filesystem::path& to) {
   if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return std::unexpected(error_text(::GetLastError()));
+    return std::unexpected(last_error_text());
   return {};
 }
 

@@ -7,9 +7,9 @@
 // points to.
 #include <cstddef>
 #include <string_view>
-#include <system_error>
 #include <windows.h>
 
+#include "infra/os/handle_windows.hpp"
 #include "infra/os/owned_path.hpp"
 
 namespace zelq {
@@ -17,21 +17,6 @@ namespace zelq {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string last_error_text() {
-  return std::system_category().message(static_cast<int>(::GetLastError()));
-}
-
-struct Handle {
-  HANDLE h = INVALID_HANDLE_VALUE;
-  explicit Handle(HANDLE handle) : h(handle) {}
-  ~Handle() {
-    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  explicit operator bool() const { return h != INVALID_HANDLE_VALUE; }
-};
 
 // `path` itself, opened for deletion without following it. Nobody may delete or rename it while
 // it is open (no delete sharing), so a folder's entries are found under the same name while it is
@@ -68,7 +53,7 @@ void remove_entries(HANDLE h, const fs::path& dir) {
       const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
       if (name != L"." && name != L"..") {
         const fs::path path = dir / name;
-        if (Handle opened = open_for_deletion(path)) remove_opened(opened.h, path);
+        if (Handle opened = open_for_deletion(path)) remove_opened(opened.get(), path);
       }
       if (entry->NextEntryOffset == 0) break;
       at += entry->NextEntryOffset;
@@ -119,7 +104,7 @@ OwnedPath::~OwnedPath() {
       && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     remove_entries(lock, m_path);
   ::CloseHandle(lock);
-  if (Handle h = open_for_deletion(m_path)) remove_opened(h.h, m_path);
+  if (Handle h = open_for_deletion(m_path)) remove_opened(h.get(), m_path);
 }
 
 std::expected<void, std::string> OwnedPath::write(std::string_view bytes) {
@@ -138,10 +123,10 @@ void remove_if_unowned(const fs::path& path) {
   Handle h = open_for_deletion(path);
   if (!h) return;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(h.h, &info)
+  if (!::GetFileInformationByHandle(h.get(), &info)
       || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
     return;
-  remove_opened(h.h, path);
+  remove_opened(h.get(), path);
 }
 
 }  // namespace zelq

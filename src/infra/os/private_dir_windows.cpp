@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "infra/os/handle_windows.hpp"
 #include "infra/os/private_dir.hpp"
 
 namespace zelq {
@@ -15,10 +16,6 @@ namespace zelq {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::error_code last_error() {
-  return {static_cast<int>(::GetLastError()), std::system_category()};
-}
 
 // The current user's SID as text ("S-1-5-21-..."), for an SDDL string.
 std::wstring current_user_sid() {

@@ -12,8 +12,9 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/windows/object_handle.hpp>
 
+#include "infra/os/handle_windows.hpp"
 #include "infra/os/uuid.hpp"
-#include "infra/os/windows_text.hpp"
+#include "infra/os/wide_text_windows.hpp"
 #include "infra/process/child_process.hpp"
 #include "infra/process/windows_command_line.hpp"
 
@@ -22,26 +23,6 @@ namespace zelq {
 namespace asio = boost::asio;
 
 namespace {
-
-std::string last_error_text() {
-  return os_error_text(std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
-}
-
-// A handle closed when it goes.
-struct Handle {
-  HANDLE h = nullptr;
-  Handle() = default;
-  explicit Handle(HANDLE handle) : h(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-  Handle(Handle&& o) noexcept : h(std::exchange(o.h, nullptr)) {}
-  Handle& operator=(Handle&& o) noexcept {
-    std::swap(h, o.h);
-    return *this;
-  }
-  ~Handle() {
-    if (h) ::CloseHandle(h);
-  }
-  HANDLE release() { return std::exchange(h, nullptr); }
-};
 
 SECURITY_ATTRIBUTES inheritable() {
   return SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -56,11 +37,11 @@ std::expected<std::pair<Handle, Handle>, std::string> output_pipe() {
   Handle ours(::CreateNamedPipeW(
       name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024, 0, nullptr));
-  if (!ours.h) return std::unexpected(last_error_text());
+  if (!ours) return std::unexpected(os_error_text(last_error()));
   SECURITY_ATTRIBUTES sa = inheritable();
   Handle theirs(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, &sa, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!theirs.h) return std::unexpected(last_error_text());
+  if (!theirs) return std::unexpected(os_error_text(last_error()));
   return std::pair{std::move(ours), std::move(theirs)};
 }
 
@@ -77,10 +58,11 @@ std::wstring environment_block(const EnvPairs& extra) {
 
 Handle kill_on_close_job() {
   Handle job(::CreateJobObjectW(nullptr, nullptr));
-  if (!job.h) return job;
+  if (!job) return job;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!::SetInformationJobObject(job.h, JobObjectExtendedLimitInformation, &limits, sizeof limits))
+  if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits))
     return Handle();
   return job;
 }
@@ -119,20 +101,20 @@ struct ChildLauncher {
     Handle stdin_ours, stdin_theirs;
     if (input == ChildProcess::Input::Stream) {
       HANDLE read = nullptr, write = nullptr;
-      if (!::CreatePipe(&read, &write, &sa, 0)) return std::unexpected(last_error_text());
+      if (!::CreatePipe(&read, &write, &sa, 0)) return std::unexpected(os_error_text(last_error()));
       stdin_theirs = Handle(read);
       stdin_ours = Handle(write);
-      ::SetHandleInformation(stdin_ours.h, HANDLE_FLAG_INHERIT, 0);
+      ::SetHandleInformation(stdin_ours.get(), HANDLE_FLAG_INHERIT, 0);
     } else {
       stdin_theirs = Handle(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                           &sa, OPEN_EXISTING, 0, nullptr));
-      if (!stdin_theirs.h) return std::unexpected(last_error_text());
+      if (!stdin_theirs) return std::unexpected(os_error_text(last_error()));
     }
     Handle job = kill_on_close_job();
-    if (!job.h) return std::unexpected(last_error_text());
+    if (!job) return std::unexpected(os_error_text(last_error()));
 
     // Only the three standard handles are inherited, not whatever else is open meanwhile.
-    HANDLE inherited[] = {stdin_theirs.h, out->second.h, err->second.h};
+    HANDLE inherited[] = {stdin_theirs.get(), out->second.get(), err->second.get()};
     SIZE_T size = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     std::vector<char> storage(size);
@@ -140,13 +122,13 @@ struct ChildLauncher {
     if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &size)
         || !::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                         sizeof inherited, nullptr, nullptr))
-      return std::unexpected(last_error_text());
+      return std::unexpected(os_error_text(last_error()));
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = stdin_theirs.h;
-    startup.StartupInfo.hStdOutput = out->second.h;
-    startup.StartupInfo.hStdError = err->second.h;
+    startup.StartupInfo.hStdInput = stdin_theirs.get();
+    startup.StartupInfo.hStdOutput = out->second.get();
+    startup.StartupInfo.hStdError = err->second.get();
     startup.lpAttributeList = attributes;
 
     const std::wstring application = program.wstring();
@@ -158,16 +140,16 @@ struct ChildLauncher {
                          CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW
                              | EXTENDED_STARTUPINFO_PRESENT,
                          environment.data(), nullptr, &startup.StartupInfo, &info);
-    const std::string create_error = created ? std::string() : last_error_text();
+    const std::string create_error = created ? std::string() : os_error_text(last_error());
     ::DeleteProcThreadAttributeList(attributes);
     if (!created) return std::unexpected(create_error);
     Handle process(info.hProcess), thread(info.hThread);
-    if (!::AssignProcessToJobObject(job.h, process.h)) {
-      const std::string error = last_error_text();
-      ::TerminateProcess(process.h, 1);
+    if (!::AssignProcessToJobObject(job.get(), process.get())) {
+      const std::string error = os_error_text(last_error());
+      ::TerminateProcess(process.get(), 1);
       return std::unexpected(error);
     }
-    ::ResumeThread(thread.h);
+    ::ResumeThread(thread.get());
 
     std::unique_ptr<ChildProcess> child(
         new ChildProcess(executor, static_cast<int>(info.dwProcessId)));
@@ -195,13 +177,13 @@ ChildProcess::~ChildProcess() {
   close_input();
   kill_group();
   // The job is closed with the state, which ends anything of it still running.
-  if (m_state && m_state->process.h) ::WaitForSingleObject(m_state->process.h, 5000);
+  if (m_state && m_state->process) ::WaitForSingleObject(m_state->process.get(), 5000);
 }
 
 void ChildProcess::widen(asio::readable_pipe&) {}
 
 void ChildProcess::kill_group() {
-  if (m_state && m_state->job.h) ::TerminateJobObject(m_state->job.h, 1);
+  if (m_state && m_state->job) ::TerminateJobObject(m_state->job.get(), 1);
 }
 
 void ChildProcess::send_input(std::string_view text) {
@@ -217,21 +199,18 @@ void ChildProcess::close_input() {
 }
 
 std::optional<std::expected<ExitStatus, std::error_code>> ChildProcess::exit_status() {
-  if (::WaitForSingleObject(m_state->process.h, 0) != WAIT_OBJECT_0) return std::nullopt;
+  if (::WaitForSingleObject(m_state->process.get(), 0) != WAIT_OBJECT_0) return std::nullopt;
   DWORD code = 0;
-  if (!::GetExitCodeProcess(m_state->process.h, &code))
-    return std::unexpected(
-        std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+  if (!::GetExitCodeProcess(m_state->process.get(), &code)) return std::unexpected(last_error());
   return ExitStatus{.exited = true, .code = static_cast<int>(code)};
 }
 
 // The process handle is signalled when the child ends; waiting on it never blocks the runtime.
 asio::awaitable<std::expected<ExitStatus, std::error_code>> ChildProcess::wait() {
   HANDLE copy = nullptr;
-  if (!::DuplicateHandle(::GetCurrentProcess(), m_state->process.h, ::GetCurrentProcess(), &copy,
-                         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0))
-    co_return std::unexpected(
-        std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+  if (!::DuplicateHandle(::GetCurrentProcess(), m_state->process.get(), ::GetCurrentProcess(),
+                         &copy, SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0))
+    co_return std::unexpected(last_error());
   asio::windows::object_handle ended(co_await asio::this_coro::executor, copy);
   // A wait on a handle takes no per-operation cancellation, so the caller's is passed on by
   // hand: a run that times out stops waiting for a tool that runs on.
@@ -241,9 +220,7 @@ asio::awaitable<std::expected<ExitStatus, std::error_code>> ChildProcess::wait()
   if (slot.is_connected()) slot.clear();
   if (ec) co_return std::unexpected(std::error_code(ec.value(), std::system_category()));
   DWORD code = 0;
-  if (!::GetExitCodeProcess(m_state->process.h, &code))
-    co_return std::unexpected(
-        std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+  if (!::GetExitCodeProcess(m_state->process.get(), &code)) co_return std::unexpected(last_error());
   co_return ExitStatus{.exited = true, .code = static_cast<int>(code)};
 }
 

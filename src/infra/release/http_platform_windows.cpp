@@ -7,7 +7,7 @@
 
 #include <curl/curl.h>
 
-#include "infra/os/windows_text.hpp"
+#include "infra/os/wide_text_windows.hpp"
 #include "infra/release/http_platform.hpp"
 
 namespace zelq::http {

@@ -21,7 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "console.hpp"
-#include "infra/os/windows_text.hpp"
+#include "infra/os/wide_text_windows.hpp"
 #include "infra/release/crypto.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "infra/os/windows_text.hpp"
+#include "infra/os/wide_text_windows.hpp"
 
 #include <windows.h>
 
