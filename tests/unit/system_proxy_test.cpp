@@ -1,5 +1,7 @@
 #include "infra/release/system_proxy.hpp"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace zelq::http {
@@ -11,6 +13,12 @@ struct ProxyCase {
   const char* proxy;  // nullptr: no proxy for HTTPS
   const char* no_proxy;
 };
+
+// Names each case in test listings by its settings, not by its bytes.
+void PrintTo(const ProxyCase& c, std::ostream* out) {
+  *out << '"' << (c.servers ? c.servers : "(none)") << "\" bypass \""
+       << (c.bypass ? c.bypass : "(none)") << '"';
+}
 
 class HttpsProxyFrom : public testing::TestWithParam<ProxyCase> {};
 
