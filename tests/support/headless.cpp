@@ -33,6 +33,7 @@ HeadlessOutcome run_headless(const std::string& cmd, const json::Json& args,
 
 }  // namespace zelq::test
 
+#ifndef _WIN32
 namespace zelq::test {
 
 HeadlessSession::HeadlessSession(const std::vector<std::string>& headless_args, const EnvList& env,
@@ -60,3 +61,4 @@ json::Json HeadlessSession::call(const std::string& cmd, const json::Json& args,
 }
 
 }  // namespace zelq::test
+#endif

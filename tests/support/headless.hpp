@@ -28,6 +28,9 @@ HeadlessOutcome read_headless_output(const std::string& out);
 
 }  // namespace zelq::test
 
+// A session needs a child kept running with its input open (BackgroundChild), which only the
+// POSIX test support has.
+#ifndef _WIN32
 namespace zelq::test {
 
 // zelq-headless kept running, given one request at a time, each after the previous one has been
@@ -50,3 +53,4 @@ class HeadlessSession {
 };
 
 }  // namespace zelq::test
+#endif
