@@ -63,11 +63,12 @@ bool Ed25519Key::is_encrypted_pem(std::string_view pem) {
   return pem.find(encrypted_label) != std::string_view::npos;
 }
 
-std::expected<Ed25519Key, std::string> Ed25519Key::from_pem(std::string_view pem,
-                                                            const PassphraseSource& passphrase) {
+std::expected<Ed25519Key, KitFailure> Ed25519Key::from_pem(std::string_view pem,
+                                                           const PassphraseSource& passphrase) {
   const bool encrypted = is_encrypted_pem(pem);
   if (encrypted && !(passphrase && passphrase()))
-    return std::unexpected(std::string("the key is encrypted and no passphrase was given"));
+    return std::unexpected(
+        KitFailure{KitFault::NoPassphrase, "the key is encrypted and no passphrase was given"});
   BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
   // The callback's data: PEM_read_bio_PrivateKey takes it as void*, and only reads it.
   void* source = const_cast<PassphraseSource*>(&passphrase);
@@ -76,12 +77,14 @@ std::expected<Ed25519Key, std::string> Ed25519Key::from_pem(std::string_view pem
   BIO_free(bio);
   if (key == nullptr && encrypted) {
     ERR_clear_error();
-    return std::unexpected(std::string("wrong passphrase"));
+    return std::unexpected(KitFailure{KitFault::WrongPassphrase, "wrong passphrase"});
   }
-  if (key == nullptr) return std::unexpected(openssl_error("not a PEM private key"));
+  if (key == nullptr)
+    return std::unexpected(
+        KitFailure{KitFault::KeyUnreadable, openssl_error("not a PEM private key")});
   Ed25519Key out(key);
   if (EVP_PKEY_get_id(key) != EVP_PKEY_ED25519)
-    return std::unexpected(std::string("not an Ed25519 key"));
+    return std::unexpected(KitFailure{KitFault::KeyUnreadable, "not an Ed25519 key"});
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "release_kit/kit_failure.hpp"
 #include "release_kit/secret_text.hpp"
 
 typedef struct evp_pkey_st EVP_PKEY;
@@ -29,10 +30,10 @@ class Ed25519Key {
   static std::expected<Ed25519Key, std::string> from_seed(std::span<const std::uint8_t, 32> seed);
   // A PKCS #8 PEM text ("BEGIN PRIVATE KEY"), as `openssl genpkey -algorithm ed25519` writes it,
   // or encrypted ("BEGIN ENCRYPTED PRIVATE KEY"), as to_encrypted_pem writes it; `passphrase` is
-  // asked only then (nullopt from it: "the key is encrypted and no passphrase was given"). A wrong
-  // passphrase is "wrong passphrase". Another algorithm is refused.
-  static std::expected<Ed25519Key, std::string> from_pem(std::string_view pem,
-                                                         const PassphraseSource& passphrase = {});
+  // asked only then (nullopt from it: NoPassphrase). A wrong passphrase is WrongPassphrase;
+  // anything but an Ed25519 key is KeyUnreadable.
+  static std::expected<Ed25519Key, KitFailure> from_pem(std::string_view pem,
+                                                        const PassphraseSource& passphrase = {});
   // Whether `pem` holds an encrypted key.
   static bool is_encrypted_pem(std::string_view pem);
 

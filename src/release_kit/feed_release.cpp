@@ -54,7 +54,7 @@ std::string manifest_text(const FeedRelease& r, std::string_view sha256,
 std::expected<void, std::string> verify_written(const FeedRelease& r, const FeedLocation& feed,
                                                 const fs::path& manifest, const fs::path& package) {
   const auto key = load_feed_pub(r.keys);
-  if (!key) return std::unexpected(key.error());
+  if (!key) return std::unexpected(key.error().detail);
   const auto bytes = files::read_all(manifest);
   const auto signature = files::read_all(manifest.string() + ".sig");
   if (!bytes || !signature) return std::unexpected(manifest.string() + ": cannot be read back");
@@ -70,40 +70,43 @@ std::expected<void, std::string> verify_written(const FeedRelease& r, const Feed
   return {};
 }
 
+std::unexpected<KitFailure> refused(std::string detail) {
+  return std::unexpected(KitFailure{KitFault::Refused, std::move(detail)});
+}
+
 }  // namespace
 
-std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r,
-                                                       const PassphraseSource& passphrase,
-                                                       const Warn& warn) {
+std::expected<FeedMade, KitFailure> make_feed_release(const FeedRelease& r,
+                                                      const PassphraseSource& passphrase,
+                                                      const Warn& warn) {
   const auto feed = location_of(r.brand);
-  if (!feed) return std::unexpected(feed.error());
+  if (!feed) return refused(feed.error());
   if (r.app_id != feed->app_id)
-    return std::unexpected("the " + std::string(feed->name) + " feed's app id is "
-                           + std::string(feed->app_id) + "; installers refuse a manifest naming \""
-                           + r.app_id + "\"");
-  if (r.version.empty()) return std::unexpected(std::string("the version is empty"));
+    return refused("the " + std::string(feed->name) + " feed's app id is "
+                   + std::string(feed->app_id) + "; installers refuse a manifest naming \""
+                   + r.app_id + "\"");
+  if (r.version.empty()) return refused("the version is empty");
   auto package_at = path_below(r.out, r.url);
-  if (!package_at) return std::unexpected(package_at.error());
+  if (!package_at) return refused(package_at.error());
   const fs::path manifest = r.out / std::string(feed->name) / "latest.json";
   const fs::path signature = manifest.string() + ".sig";
   // A package there would replace what installers read to trust it, or their own update.
   if (is_kit_file(r.out, *package_at))
-    return std::unexpected(r.url + ": names a file the kit writes itself (a feed's latest.json or "
+    return refused(r.url + ": names a file the kit writes itself (a feed's latest.json or "
                            "its signature, or the installer's update under webos/installer/); "
                            "publish the package at another path");
   std::error_code ec;
-  if (!fs::is_regular_file(r.package, ec))
-    return std::unexpected(r.package.string() + ": no such file");
+  if (!fs::is_regular_file(r.package, ec)) return refused(r.package.string() + ": no such file");
 
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   const std::string published = r.published ? *r.published : format_rfc3339(now);
   const auto when = parse_rfc3339(published);
-  if (!when) return std::unexpected("\"" + published + "\" is not an RFC 3339 date-time");
+  if (!when) return refused("\"" + published + "\" is not an RFC 3339 date-time");
   // Installers take a manifest from the future for the newest there is, and every correctly
   // dated one after it for a replay (for as long as they believe it).
   const auto latest_allowed = now + update_feed::published_ahead_limit;
   if (*when > latest_allowed)
-    return std::unexpected("\"" + published + "\" is more than "
+    return refused("\"" + published + "\" is more than "
                            + std::to_string(update_feed::published_ahead_limit.count())
                            + " minutes ahead of this machine's clock (" + format_rfc3339(now)
                            + "): installers would refuse every correctly dated manifest after it "
@@ -112,7 +115,7 @@ std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r,
   std::string earlier;
   if (const auto existing = published_at(manifest, &earlier); existing && *existing > *when) {
     if (*existing <= latest_allowed)
-      return std::unexpected(manifest.string() + " was published " + earlier + ", later than "
+      return refused(manifest.string() + " was published " + earlier + ", later than "
                              + published + ": installers that have seen it refuse an older one "
                              "as a replay. Publish with a later time.");
     // A later time no correct manifest can have: no publication could ever follow it.
@@ -124,7 +127,7 @@ std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r,
   auto key = load_feed_key(r.keys, passphrase, warn);
   if (!key) return std::unexpected(key.error());
   const auto digest = crypto::sha256_file(r.package);
-  if (!digest) return std::unexpected(r.package.string() + ": " + digest.error());
+  if (!digest) return refused(r.package.string() + ": " + digest.error());
 
   const std::string text = manifest_text(r, crypto::hex_lower(*digest), published);
   const std::string sig = crypto::hex_lower(key->sign(text)) + "\n";
@@ -133,7 +136,9 @@ std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& r,
       write_site_files({{*package_at, r.package}, {manifest, text}, {signature, sig}}, r.force);
   if (!written) return std::unexpected(written.error());
   auto verified = verify_written(r, *feed, manifest, *package_at);
-  if (!verified) return std::unexpected("what was written does not verify: " + verified.error());
+  if (!verified)
+    return std::unexpected(
+        KitFailure{KitFault::NotVerified, "what was written does not verify: " + verified.error()});
   return FeedMade{manifest, *package_at, published};
 }
 

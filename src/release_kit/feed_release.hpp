@@ -37,9 +37,10 @@ struct FeedMade {
 // than update_feed::published_ahead_limit ahead of this machine's clock, and one older than that
 // of the manifest already there (installers that have seen that one would refuse this one as a
 // replay) unless that one is itself dated ahead of the clock (then `warn` is told).
-// feed.key's passphrase is asked of `passphrase` when the key is encrypted.
-std::expected<FeedMade, std::string> make_feed_release(const FeedRelease& release,
-                                                       const PassphraseSource& passphrase,
-                                                       const Warn& warn);
+// (Refused; an existing output: Exists.) feed.key's passphrase is asked of `passphrase` when the
+// key is encrypted.
+std::expected<FeedMade, KitFailure> make_feed_release(const FeedRelease& release,
+                                                      const PassphraseSource& passphrase,
+                                                      const Warn& warn);
 
 }  // namespace zelq::release_kit

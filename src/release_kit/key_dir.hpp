@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "release_kit/ed25519_key.hpp"
+#include "release_kit/kit_failure.hpp"
 #include "release_kit/minisign_secret_key.hpp"
 
 namespace zelq::release_kit {
@@ -37,25 +38,25 @@ using Warn = std::function<void(std::string_view)>;
 // Makes the folder (owner-only; an existing one must be empty) with a new key pair of each kind,
 // both secret keys encrypted with `passphrase` when one is given (update.key at `limits`). On
 // failure nothing of it is left but the folder.
-std::expected<void, std::string> make_keys(const KeyDir& keys,
-                                           std::optional<std::string_view> passphrase,
-                                           ScryptLimits limits = minisign_limits);
+std::expected<void, KitFailure> make_keys(const KeyDir& keys,
+                                          std::optional<std::string_view> passphrase,
+                                          ScryptLimits limits = minisign_limits);
 
 // The feed's public key: 64 lower-case hex digits.
-std::expected<std::string, std::string> load_feed_pub(const KeyDir& keys);
+std::expected<std::string, KitFailure> load_feed_pub(const KeyDir& keys);
 // feed.key, encrypted or not (one made before keys were encrypted too); `passphrase` is asked
 // only when it is.
-std::expected<Ed25519Key, std::string> load_feed_key(const KeyDir& keys,
-                                                     const PassphraseSource& passphrase,
-                                                     const Warn& warn);
+std::expected<Ed25519Key, KitFailure> load_feed_key(const KeyDir& keys,
+                                                    const PassphraseSource& passphrase,
+                                                    const Warn& warn);
 
 // The text of update.pub, checked to hold a minisign public key.
-std::expected<std::string, std::string> load_update_pub(const KeyDir& keys);
-std::expected<MinisignSecretKey, std::string> load_update_key(const KeyDir& keys,
-                                                              const PassphraseSource& passphrase,
-                                                              const Warn& warn);
+std::expected<std::string, KitFailure> load_update_pub(const KeyDir& keys);
+std::expected<MinisignSecretKey, KitFailure> load_update_key(const KeyDir& keys,
+                                                             const PassphraseSource& passphrase,
+                                                             const Warn& warn);
 
 // "-DZELQ_FEED_VERIFY_KEY=<hex> -DZELQ_UPDATER_PUBKEY=<Base64>": a build that trusts these keys.
-std::expected<std::string, std::string> build_settings(const KeyDir& keys);
+std::expected<std::string, KitFailure> build_settings(const KeyDir& keys);
 
 }  // namespace zelq::release_kit

@@ -43,6 +43,14 @@ int fail(std::string_view text) {
   return failed;
 }
 
+// A failure of the kit, with how to give a passphrase when one was wanted.
+int fail(const KitFailure& failure) {
+  if (failure.kind == KitFault::NoPassphrase)
+    return fail(failure.detail
+                + " (--passphrase-fd N reads it from file descriptor N; 0 is standard input)");
+  return fail(failure.detail);
+}
+
 // The passphrase given on --passphrase-fd, when one is. It stays in its SecretText, wiped when
 // that goes; the keys' readers take views of it.
 std::expected<std::optional<SecretText>, std::string> passphrase_from(const Arguments& args) {
@@ -64,14 +72,6 @@ PassphraseSource source_of(const std::optional<SecretText>& given) {
     if (!given) return std::nullopt;
     return given->view();
   };
-}
-
-// A failure for want of a passphrase, with how to give one.
-int fail_with_passphrase_hint(const std::string& error) {
-  if (error.ends_with("no passphrase was given"))
-    return fail(error
-                + " (--passphrase-fd N reads it from file descriptor N; 0 is standard input)");
-  return fail(error);
 }
 
 int keygen(const Arguments& args) {
@@ -110,7 +110,7 @@ int feed(const Arguments& args) {
   auto given = passphrase_from(args);
   if (!given) return fail(given.error());
   auto made = make_feed_release(release, source_of(*given), warn);
-  if (!made) return fail_with_passphrase_hint(made.error());
+  if (!made) return fail(made.error());
   std::cout << "wrote " << made->manifest.string() << " and its signature (published "
             << made->published << ") and " << made->package.string()
             << "; read back and verified with feed.pub\n";
@@ -130,7 +130,7 @@ int update(const Arguments& args) {
   auto given = passphrase_from(args);
   if (!given) return fail(given.error());
   auto made = make_update_release(release, source_of(*given), warn);
-  if (!made) return fail_with_passphrase_hint(made.error());
+  if (!made) return fail(made.error());
   std::cout << "wrote " << made->document.string() << " offering " << release.version << " for";
   for (const std::string& platform : made->platforms) std::cout << " " << platform;
   std::cout << "; read back and verified with update.pub\n";

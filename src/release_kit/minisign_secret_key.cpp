@@ -81,6 +81,10 @@ std::string checksum(std::string_view payload) {
   return digest;
 }
 
+std::unexpected<KitFailure> unreadable(std::string detail) {
+  return std::unexpected(KitFailure{KitFault::KeyUnreadable, std::move(detail)});
+}
+
 // The key stream that encrypts the id, key and checksum: scrypt at the limits as stored.
 std::expected<std::string, std::string> key_stream(std::string_view passphrase,
                                                    std::string_view salt, ScryptLimits limits) {
@@ -122,33 +126,34 @@ std::optional<bool> MinisignSecretKey::is_encrypted(std::string_view file_text) 
   return payload->substr(2, 2) == "Sc";
 }
 
-std::expected<MinisignSecretKey, std::string> MinisignSecretKey::read(
+std::expected<MinisignSecretKey, KitFailure> MinisignSecretKey::read(
     std::string_view file_text, const PassphraseSource& passphrase) {
   auto payload = payload_of(file_text);
   if (!payload || payload->size() != secret_key_size)
-    return std::unexpected(std::string("not a minisign secret key file"));
+    return unreadable("not a minisign secret key file");
   Cleansed wipe{*payload};
   if (payload->substr(0, 2) != "Ed" || payload->substr(4, 2) != "B2")
-    return std::unexpected(std::string("unsupported signature or checksum algorithm"));
+    return unreadable("unsupported signature or checksum algorithm");
   const std::string kdf = payload->substr(2, 2);
   const std::string stored_checksum = payload->substr(chk_at);
   if (kdf == "Sc") {
     const std::optional<std::string_view> secret = passphrase ? passphrase() : std::nullopt;
     if (!secret)
-      return std::unexpected(std::string("the key is encrypted and no passphrase was given"));
+      return std::unexpected(
+          KitFailure{KitFault::NoPassphrase, "the key is encrypted and no passphrase was given"});
     const ScryptLimits limits{load_le64(std::string_view(*payload).substr(ops_at, 8)),
                               load_le64(std::string_view(*payload).substr(mem_at, 8))};
     auto stream = key_stream(*secret, std::string_view(*payload).substr(salt_at, 32), limits);
-    if (!stream) return std::unexpected(stream.error());
+    if (!stream) return std::unexpected(KitFailure{KitFault::System, stream.error()});
     xor_into(*payload, *stream);
     OPENSSL_cleanse(stream->data(), stream->size());
     if (payload->substr(chk_at) != checksum(*payload))
-      return std::unexpected(std::string("wrong passphrase"));
+      return std::unexpected(KitFailure{KitFault::WrongPassphrase, "wrong passphrase"});
   } else if (kdf != no_kdf) {
-    return std::unexpected(std::string("unsupported key derivation"));
+    return unreadable("unsupported key derivation");
   } else if (stored_checksum != std::string(32, '\0') && stored_checksum != checksum(*payload)) {
     // minisign -G -W leaves the checksum of an unencrypted key empty; one that is there must hold.
-    return std::unexpected(std::string("the key file is damaged (its checksum does not match)"));
+    return unreadable("the key file is damaged (its checksum does not match)");
   }
 
   const std::string_view sk = std::string_view(*payload).substr(sk_at, 64);
@@ -156,9 +161,9 @@ std::expected<MinisignSecretKey, std::string> MinisignSecretKey::read(
   std::copy(sk.begin(), sk.begin() + 32, reinterpret_cast<char*>(seed.data()));
   auto key = Ed25519Key::from_seed(seed);
   OPENSSL_cleanse(seed.data(), seed.size());
-  if (!key) return std::unexpected(key.error());
+  if (!key) return std::unexpected(KitFailure{KitFault::System, key.error()});
   if (bytes_of(key->public_key()) != sk.substr(32))
-    return std::unexpected(std::string("the key file is damaged (its public half does not match)"));
+    return unreadable("the key file is damaged (its public half does not match)");
   KeyId id{};
   std::copy_n(payload->begin() + keynum_at, id.size(), reinterpret_cast<char*>(id.data()));
   return MinisignSecretKey(id, std::move(*key));

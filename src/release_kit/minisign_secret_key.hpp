@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "release_kit/ed25519_key.hpp"
+#include "release_kit/kit_failure.hpp"
 #include "release_kit/secret_text.hpp"
 
 namespace zelq::release_kit {
@@ -39,9 +40,10 @@ class MinisignSecretKey {
   static std::expected<MinisignSecretKey, std::string> generate();
 
   // The key of a secret key file's text. `passphrase` is called only when the key is encrypted;
-  // nullopt from it means none can be had. A wrong passphrase is "wrong passphrase".
-  static std::expected<MinisignSecretKey, std::string> read(std::string_view file_text,
-                                                            const PassphraseSource& passphrase);
+  // nullopt from it means none can be had (NoPassphrase). A wrong passphrase is WrongPassphrase; a
+  // file that is not such a key, or damaged, is KeyUnreadable.
+  static std::expected<MinisignSecretKey, KitFailure> read(std::string_view file_text,
+                                                           const PassphraseSource& passphrase);
 
   // Whether the secret key file `file_text` is encrypted (nullopt: not a minisign secret key).
   static std::optional<bool> is_encrypted(std::string_view file_text);

@@ -250,7 +250,10 @@ void check_leftovers(const fs::path& root, Report& report) {
 
 }  // namespace
 
-std::expected<bool, std::string> check_release(const ReleaseCheck& check, std::ostream& out) {
+std::expected<bool, KitFailure> check_release(const ReleaseCheck& check, std::ostream& out) {
+  const auto refused = [](std::string detail) {
+    return std::unexpected(KitFailure{KitFault::Refused, std::move(detail)});
+  };
   const auto feed_key = load_feed_pub(check.keys);
   if (!feed_key) return std::unexpected(feed_key.error());
   const auto update_pub = load_update_pub(check.keys);
@@ -258,7 +261,7 @@ std::expected<bool, std::string> check_release(const ReleaseCheck& check, std::o
   std::optional<iu::SemVer> current;
   if (check.current) {
     current = iu::parse_semver(*check.current);
-    if (!current) return std::unexpected(*check.current + ": not a semantic version");
+    if (!current) return refused(*check.current + ": not a semantic version");
   }
 
   std::unique_ptr<Site> site;
@@ -269,14 +272,14 @@ std::expected<bool, std::string> check_release(const ReleaseCheck& check, std::o
     std::string ca;
     if (check.ca) {
       auto pem = files::read_all(*check.ca);
-      if (!pem) return std::unexpected(check.ca->string() + ": " + pem.error());
+      if (!pem) return refused(check.ca->string() + ": " + pem.error());
       ca = std::move(*pem);
     }
     site = std::make_unique<HostSite>(std::move(origin), std::move(ca));
   } else {
     std::error_code ec;
     if (!fs::is_directory(check.target, ec))
-      return std::unexpected(check.target + ": neither a folder nor an https:// address");
+      return refused(check.target + ": neither a folder nor an https:// address");
     site = std::make_unique<FolderSite>(check.target);
   }
 

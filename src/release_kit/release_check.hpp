@@ -25,7 +25,7 @@ struct ReleaseCheck {
 // Writes one line per file to `out`: "<file>: ok ...", "<file>: absent (not checked)" or
 // "<file>: " and the installer's own words for what it refuses. True when everything present
 // holds and something was there to check. A failure to start (keys that cannot be read, a
-// version or CA that cannot be used) is the error.
-std::expected<bool, std::string> check_release(const ReleaseCheck& check, std::ostream& out);
+// version or CA that cannot be used, a target that is neither) is the error.
+std::expected<bool, KitFailure> check_release(const ReleaseCheck& check, std::ostream& out);
 
 }  // namespace zelq::release_kit

@@ -17,22 +17,26 @@ bool same_file(const fs::path& file, const fs::path& source) {
   return fs::equivalent(file, source, ec) && !ec;
 }
 
+std::unexpected<KitFailure> failure(KitFault kind, const fs::path& file, std::string detail) {
+  return std::unexpected(about(file, {kind, std::move(detail)}));
+}
+
 }  // namespace
 
-std::expected<void, std::string> write_site_files(const std::vector<SiteFile>& files, bool force) {
+std::expected<void, KitFailure> write_site_files(const std::vector<SiteFile>& files, bool force) {
   std::error_code ec;
   for (const SiteFile& f : files) {
-    if (fs::is_directory(f.path, ec)) return std::unexpected(f.path.string() + ": is a folder");
+    if (fs::is_directory(f.path, ec)) return failure(KitFault::Exists, f.path, "is a folder");
     const auto* source = std::get_if<fs::path>(&f.content);
     if (!force && fs::exists(fs::symlink_status(f.path, ec))
         && !(source && same_file(f.path, *source)))
-      return std::unexpected(f.path.string() + ": exists already (--force replaces it)");
+      return failure(KitFault::Exists, f.path, "exists already (--force replaces it)");
     if (source && !fs::is_regular_file(*source, ec))
-      return std::unexpected(source->string() + ": not a file");
+      return failure(KitFault::Refused, *source, "not a file");
   }
   for (const SiteFile& f : files) {
     fs::create_directories(f.path.parent_path(), ec);
-    if (ec) return std::unexpected(f.path.parent_path().string() + ": " + ec.message());
+    if (ec) return failure(KitFault::WriteFailed, f.path.parent_path(), ec.message());
     std::expected<void, std::string> written;
     if (const auto* bytes = std::get_if<std::string>(&f.content)) {
       written = files::replace_file(f.path, *bytes, files::Access::Everyone);
@@ -41,7 +45,7 @@ std::expected<void, std::string> write_site_files(const std::vector<SiteFile>& f
       if (!same_file(f.path, source))
         written = files::replace_with_copy(f.path, source, files::Access::Everyone);
     }
-    if (!written) return std::unexpected(f.path.string() + ": " + written.error());
+    if (!written) return failure(KitFault::WriteFailed, f.path, written.error());
   }
   return {};
 }

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "release_kit/kit_failure.hpp"
+
 namespace zelq::release_kit {
 
 struct SiteFile {
@@ -19,8 +21,8 @@ struct SiteFile {
 };
 
 // Writes `files` in their order. Without `force`, any of them that exists already is an error
-// and nothing is written. The failure names the file.
-std::expected<void, std::string> write_site_files(const std::vector<SiteFile>& files, bool force);
+// (Exists) and nothing is written. The failure names the file.
+std::expected<void, KitFailure> write_site_files(const std::vector<SiteFile>& files, bool force);
 
 // Whether `file`, below `root`, is one the kit writes itself: a feed's manifest or its signature,
 // or anything of the installer's own update (webos/installer/). Letter case is ignored, as some

@@ -67,7 +67,7 @@ std::expected<void, std::string> verify_written(const UpdateRelease& r, const fs
                                                 const std::vector<Package>& packages,
                                                 const fs::path& folder) {
   const auto pub = load_update_pub(r.keys);
-  if (!pub) return std::unexpected(pub.error());
+  if (!pub) return std::unexpected(pub.error().detail);
   const auto text = files::read_all(document);
   if (!text) return std::unexpected(document.string() + ": " + text.error());
   for (const Package& p : packages) {
@@ -81,22 +81,26 @@ std::expected<void, std::string> verify_written(const UpdateRelease& r, const fs
   return {};
 }
 
+std::unexpected<KitFailure> refused(std::string detail) {
+  return std::unexpected(KitFailure{KitFault::Refused, std::move(detail)});
+}
+
 }  // namespace
 
-std::expected<UpdateMade, std::string> make_update_release(const UpdateRelease& r,
-                                                           const PassphraseSource& passphrase,
-                                                           const Warn& warn) {
+std::expected<UpdateMade, KitFailure> make_update_release(const UpdateRelease& r,
+                                                          const PassphraseSource& passphrase,
+                                                          const Warn& warn) {
   if (r.version.starts_with('v'))
-    return std::unexpected("write the version without a leading v: " + r.version.substr(1));
+    return refused("write the version without a leading v: " + r.version.substr(1));
   if (!iu::parse_semver(r.version))
-    return std::unexpected(r.version + ": not a semantic version (such as 0.3.1)");
+    return refused(r.version + ": not a semantic version (such as 0.3.1)");
   std::string base = r.url_base;
   while (base.ends_with('/')) base.pop_back();
   if (!base.starts_with("https://") || base.size() == 8
       || base.find_first_of("?#") != std::string::npos)
-    return std::unexpected(r.url_base + ": the URL base must be https://HOST[:PORT][/PATH]");
+    return refused(r.url_base + ": the URL base must be https://HOST[:PORT][/PATH]");
   auto packages = packages_of(r);
-  if (!packages) return std::unexpected(packages.error());
+  if (!packages) return refused(packages.error());
 
   auto key = load_update_key(r.keys, passphrase, warn);
   if (!key) return std::unexpected(key.error());
@@ -111,7 +115,7 @@ std::expected<UpdateMade, std::string> make_update_release(const UpdateRelease& 
   UpdateMade made{r.out / fs::path(document_path).relative_path(), {}};
   for (const Package& p : *packages) {
     const auto bytes = files::read_all(p.source);
-    if (!bytes) return std::unexpected(p.source.string() + ": " + bytes.error());
+    if (!bytes) return refused(p.source.string() + ": " + bytes.error());
     const std::string signature = key->sign(*bytes, p.name, now);
     platforms[std::string(p.platform)] = {{"url", base + folder_path + p.name},
                                           {"signature", crypto::base64_encode(signature)}};
@@ -130,7 +134,9 @@ std::expected<UpdateMade, std::string> make_update_release(const UpdateRelease& 
   auto written = write_site_files(files, r.force);
   if (!written) return std::unexpected(written.error());
   auto verified = verify_written(r, made.document, *packages, folder);
-  if (!verified) return std::unexpected("what was written does not verify: " + verified.error());
+  if (!verified)
+    return std::unexpected(
+        KitFailure{KitFault::NotVerified, "what was written does not verify: " + verified.error()});
   return made;
 }
 

@@ -32,9 +32,9 @@ struct UpdateMade {
 // Refused before anything is written: a version that is not semantic, a URL base that is not
 // https://, a package that is missing or whose name is not that of a platform's package of
 // exactly this version (or names a platform twice) or that the installer would not take as its
-// folder (check_package_folder), and an output that exists without `force`.
-std::expected<UpdateMade, std::string> make_update_release(const UpdateRelease& release,
-                                                           const PassphraseSource& passphrase,
-                                                           const Warn& warn);
+// folder (check_package_folder) (all Refused), and an output that exists without `force` (Exists).
+std::expected<UpdateMade, KitFailure> make_update_release(const UpdateRelease& release,
+                                                          const PassphraseSource& passphrase,
+                                                          const Warn& warn);
 
 }  // namespace zelq::release_kit

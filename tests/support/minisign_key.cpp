@@ -44,7 +44,7 @@ std::string MinisignKey::sign(std::string_view bytes, std::string_view trusted_c
 
 std::string MinisignKey::sign_as(std::string_view bytes, std::string_view file_name) const {
   const auto key = release_kit::MinisignSecretKey::read(read_file(m_dir / (m_name + ".key")), {});
-  if (!key) throw std::runtime_error("the release kit cannot read the key: " + key.error());
+  if (!key) throw std::runtime_error("the release kit cannot read the key: " + key.error().detail);
   return key->sign(bytes, file_name);
 }
 

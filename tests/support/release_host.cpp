@@ -157,7 +157,7 @@ std::string ReleaseHost::signature_hex(std::string_view bytes, Key key) const {
   const fs::path key_file =
       key == Key::Feed ? testbed_keys_dir() / "feed.key" : m_dir.path() / "other-feed.key";
   const auto signer = release_kit::Ed25519Key::from_pem(read_file(key_file));
-  if (!signer) throw std::runtime_error(key_file.string() + ": " + signer.error());
+  if (!signer) throw std::runtime_error(key_file.string() + ": " + signer.error().detail);
   return crypto::hex_lower(signer->sign(bytes));
 }
 

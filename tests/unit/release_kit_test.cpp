@@ -28,6 +28,11 @@
 #include "support/temp_dir.hpp"
 
 namespace zelq::release_kit {
+
+void PrintTo(const KitFailure& failure, std::ostream* out) {
+  *out << "{kind " << static_cast<int>(failure.kind) << ", \"" << failure.detail << "\"}";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,7 +57,9 @@ TEST(Ed25519Key, SignsWhatTheInstallerVerifiesAndReadsItsOwnPem) {
 
   for (std::string_view bad : {std::string_view(""), std::string_view("not a key"),
                                std::string_view(pem).substr(0, pem.size() / 2)}) {
-    EXPECT_FALSE(Ed25519Key::from_pem(bad)) << bad;
+    const auto refused = Ed25519Key::from_pem(bad);
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_EQ(refused.error().kind, KitFault::KeyUnreadable) << bad;
   }
 }
 
@@ -132,7 +139,7 @@ TEST_F(MinisignKeyTest, KeyFilesReadBackEncryptedOrNot) {
     asked = true;
     return std::optional<std::string_view>();
   });
-  ASSERT_TRUE(read) << read.error();
+  ASSERT_TRUE(read) << read.error().detail;
   EXPECT_FALSE(asked) << "an unencrypted key needs no passphrase";
   EXPECT_EQ(read->public_key_file(), key.public_key_file());
 
@@ -141,12 +148,13 @@ TEST_F(MinisignKeyTest, KeyFilesReadBackEncryptedOrNot) {
   EXPECT_EQ(MinisignSecretKey::is_encrypted(*encrypted), true);
   EXPECT_NE(*encrypted, *key.file_text("correct horse", cheap)) << "a new salt each time";
   auto opened = MinisignSecretKey::read(*encrypted, given("correct horse"));
-  ASSERT_TRUE(opened) << opened.error();
+  ASSERT_TRUE(opened) << opened.error().detail;
   EXPECT_EQ(opened->public_key_file(), key.public_key_file());
   EXPECT_EQ(MinisignSecretKey::read(*encrypted, given("Correct horse")).error(),
-            "wrong passphrase");
-  EXPECT_EQ(MinisignSecretKey::read(*encrypted, given(std::nullopt)).error(),
-            "the key is encrypted and no passphrase was given");
+            (KitFailure{KitFault::WrongPassphrase, "wrong passphrase"}));
+  EXPECT_EQ(
+      MinisignSecretKey::read(*encrypted, given(std::nullopt)).error(),
+      (KitFailure{KitFault::NoPassphrase, "the key is encrypted and no passphrase was given"}));
 }
 
 TEST_F(MinisignKeyTest, ADamagedKeyFileIsRefused) {
@@ -158,12 +166,17 @@ TEST_F(MinisignKeyTest, ADamagedKeyFileIsRefused) {
   };
   std::string other_key = payload;
   other_key[70] ^= 1;  // a byte of the secret key: it no longer matches the checksum
-  EXPECT_FALSE(MinisignSecretKey::read(with(other_key), {}));
   std::string other_kdf = payload;
   other_kdf[2] = 'X';
-  EXPECT_EQ(MinisignSecretKey::read(with(other_kdf), {}).error(), "unsupported key derivation");
-  EXPECT_FALSE(MinisignSecretKey::read(lines[0] + "\n" + lines[1].substr(4) + "\n", {}));
-  EXPECT_FALSE(MinisignSecretKey::read("", {}));
+  const std::string damaged[] = {with(other_key), with(other_kdf),
+                                 lines[0] + "\n" + lines[1].substr(4) + "\n", ""};
+  for (const std::string& text : damaged) {
+    const auto refused = MinisignSecretKey::read(text, {});
+    ASSERT_FALSE(refused) << text;
+    EXPECT_EQ(refused.error().kind, KitFault::KeyUnreadable) << refused.error().detail;
+  }
+  EXPECT_EQ(MinisignSecretKey::read(with(other_kdf), {}).error().detail,
+            "unsupported key derivation");
 }
 
 TEST(KeyDir, MakesOwnerOnlySecretsAndChecksEachPairWhenRead) {
@@ -178,7 +191,7 @@ TEST(KeyDir, MakesOwnerOnlySecretsAndChecksEachPairWhenRead) {
   std::vector<std::string> warnings;
   const Warn warn = [&](std::string_view w) { warnings.emplace_back(w); };
   const auto feed = load_feed_key(keys, {}, warn);
-  ASSERT_TRUE(feed) << feed.error();
+  ASSERT_TRUE(feed) << feed.error().detail;
   EXPECT_EQ(*load_feed_pub(keys), crypto::hex_lower(feed->public_key()));
   EXPECT_EQ(test::read_file(keys.feed_pub()), *load_feed_pub(keys) + "\n");
   ASSERT_TRUE(load_update_key(keys, {}, warn));
@@ -190,7 +203,7 @@ TEST(KeyDir, MakesOwnerOnlySecretsAndChecksEachPairWhenRead) {
   EXPECT_EQ(settings->find(crypto::hex_lower(feed->seed())), std::string::npos) << "no secret";
 
   // Never over a folder that holds anything.
-  EXPECT_FALSE(make_keys(keys, std::nullopt));
+  EXPECT_EQ(make_keys(keys, std::nullopt).error().kind, KitFault::Exists);
   EXPECT_EQ(*load_feed_pub(keys), crypto::hex_lower(feed->public_key())) << "nothing replaced";
 
   // Keys of two folders mixed, and a secret key others can read.
@@ -198,10 +211,12 @@ TEST(KeyDir, MakesOwnerOnlySecretsAndChecksEachPairWhenRead) {
   ASSERT_TRUE(make_keys(other, std::nullopt));
   fs::copy_file(other.feed_pub(), keys.feed_pub(), fs::copy_options::overwrite_existing);
   fs::copy_file(other.update_pub(), keys.update_pub(), fs::copy_options::overwrite_existing);
-  EXPECT_NE(load_feed_key(keys, {}, warn).error().find("is not the secret half of feed.pub"),
-            std::string::npos);
-  EXPECT_NE(load_update_key(keys, {}, warn).error().find("is not the secret half of update.pub"),
-            std::string::npos);
+  EXPECT_EQ(load_feed_key(keys, {}, warn).error(),
+            (KitFailure{KitFault::KeyMismatch,
+                        keys.feed_key().string() + ": is not the secret half of feed.pub"}));
+  EXPECT_EQ(load_update_key(keys, {}, warn).error(),
+            (KitFailure{KitFault::KeyMismatch,
+                        keys.update_key().string() + ": is not the secret half of update.pub"}));
   fs::permissions(other.update_key(), fs::perms::group_read | fs::perms::others_read,
                   fs::perm_options::add);
   ASSERT_TRUE(load_update_key(other, {}, warn));
@@ -225,15 +240,16 @@ TEST(KeyDir, APassphraseEncryptsBothSecretKeys) {
     return PassphraseSource([text] { return text; });
   };
   const auto feed = load_feed_key(keys, source(passphrase), {});
-  ASSERT_TRUE(feed) << feed.error();
+  ASSERT_TRUE(feed) << feed.error().detail;
   EXPECT_EQ(crypto::hex_lower(feed->public_key()), *load_feed_pub(keys));
   EXPECT_TRUE(load_update_key(keys, source(passphrase), {}));
   const std::string feed_key = keys.feed_key().string();
-  EXPECT_EQ(load_feed_key(keys, source("open sesam"), {}).error(), feed_key + ": wrong passphrase");
-  EXPECT_EQ(load_feed_key(keys, source(std::nullopt), {}).error(),
-            feed_key + ": the key is encrypted and no passphrase was given");
-  EXPECT_EQ(load_feed_key(keys, {}, {}).error(),
-            feed_key + ": the key is encrypted and no passphrase was given");
+  const KitFailure no_passphrase{KitFault::NoPassphrase,
+                                 feed_key + ": the key is encrypted and no passphrase was given"};
+  EXPECT_EQ(load_feed_key(keys, source("open sesam"), {}).error(),
+            (KitFailure{KitFault::WrongPassphrase, feed_key + ": wrong passphrase"}));
+  EXPECT_EQ(load_feed_key(keys, source(std::nullopt), {}).error(), no_passphrase);
+  EXPECT_EQ(load_feed_key(keys, {}, {}).error(), no_passphrase);
 
   const KeyDir plain{dir / "plain"};
   ASSERT_TRUE(make_keys(plain, std::nullopt));
@@ -362,7 +378,9 @@ TEST(SiteFiles, NothingIsWrittenWhenAnyOutputExistsUnlessForced) {
                                        {dir / "site/b", std::string("new b")}};
   const auto refused = write_site_files(files, false);
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("exists already (--force replaces it)"), std::string::npos);
+  EXPECT_EQ(refused.error(), (KitFailure{KitFault::Exists, (dir / "site/b").string()
+                                                               + ": exists already (--force "
+                                                                 "replaces it)"}));
   EXPECT_FALSE(fs::exists(dir / "site/x")) << "nothing before the existing one either";
 
   ASSERT_TRUE(write_site_files(files, true));
@@ -374,7 +392,8 @@ TEST(SiteFiles, NothingIsWrittenWhenAnyOutputExistsUnlessForced) {
   // A package already in its place is no conflict.
   ASSERT_TRUE(write_site_files({{dir / "site/x/a", dir / "site/x/a"}}, false));
   EXPECT_EQ(test::read_file(dir / "site/x/a"), "package");
-  EXPECT_FALSE(write_site_files({{dir / "site/c", dir / "missing"}}, false));
+  EXPECT_EQ(write_site_files({{dir / "site/c", dir / "missing"}}, false).error().kind,
+            KitFault::Refused);
 }
 
 // What the kit makes of an update package is what the self-updater makes of it once unpacked: the

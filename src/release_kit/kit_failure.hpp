@@ -1,0 +1,38 @@
+// Why the release kit stopped: a kind that callers and tests branch on, and the sentence the kit
+// prints, which names the file or argument it is about.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zelq::release_kit {
+
+enum class KitFault {
+  Refused,          // an argument or input a release must not be made with (a brand, version,
+                    // URL, package or time the installer would not take)
+  KeyUnreadable,    // a key file is missing, cannot be read, or is not a key of its kind
+  NoPassphrase,     // a secret key is encrypted and no passphrase was given
+  WrongPassphrase,  // the passphrase does not open the secret key
+  KeyMismatch,      // a secret key is not the secret half of the public key beside it
+  Exists,           // what would be written is there already (keys are never replaced; site
+                    // files only with --force)
+  WriteFailed,      // a file or folder cannot be written
+  NotVerified,      // what was written does not verify as the installer verifies it
+  System,           // the machine refused: random bytes, memory for scrypt, the crypto library
+};
+
+struct KitFailure {
+  KitFault kind;
+  std::string detail;
+
+  bool operator==(const KitFailure&) const = default;
+};
+
+// The same failure, its sentence led by the file it is about.
+inline KitFailure about(const std::filesystem::path& file, KitFailure failure) {
+  failure.detail = file.string() + ": " + failure.detail;
+  return failure;
+}
+
+}  // namespace zelq::release_kit
