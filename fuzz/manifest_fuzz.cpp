@@ -5,7 +5,7 @@
 
 #include "domain/rfc3339.hpp"
 #include "fuzz_input.hpp"
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/release/feed_freshness.hpp"
 #include "infra/release/update_feed.hpp"
 
@@ -41,17 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parts = fuzz::parts_of(fuzz::text_of(data + 1, size - 1), 3);
   const std::string signature = sign ? signature_hex(parts[0]) : std::string(parts[1]);
   const std::string_view app = parts[2].empty() ? "com.zelq.iptvplayer" : parts[2];
-  auto manifest = update_feed::parse_signed_for(parts[0], signature, config::feed_verify_key, app);
+  auto manifest = release::parse_signed_for(parts[0], signature, config::feed_verify_key, app);
   if (manifest) {
     if (manifest->app_id != app || !manifest->url.starts_with("https://")) __builtin_trap();
     // A date that was let through is one: the freshness check can always order it.
     if (manifest->published && !parse_rfc3339(*manifest->published)) __builtin_trap();
     const auto newest = parse_rfc3339("2026-06-01T00:00:00Z");
-    if (!update_feed::check_fresh(*manifest, newest) && manifest->published
+    if (!release::check_fresh(*manifest, newest) && manifest->published
         && *parse_rfc3339(*manifest->published) >= *newest)
       __builtin_trap();
-    (void)update_feed::verify_package(parts[1], *manifest);
-  } else if (!sign && manifest.error().kind != update_feed::FeedError::Kind::BadSignature) {
+    (void)release::verify_package(parts[1], *manifest);
+  } else if (!sign && manifest.error().kind != release::FeedError::Kind::BadSignature) {
     __builtin_trap();  // nothing but a signed manifest gets past the signature
   }
   return 0;

@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       release_kit::MinisignSecretKey::read(text, [] { return std::optional<std::string_view>(); });
   if (key) {
     const std::string signature = key->sign("data", "file");
-    if (!installer_update::minisign_verify("data", signature, key->public_key_file()))
-      __builtin_trap();
+    if (!release::minisign_verify("data", signature, key->public_key_file())) __builtin_trap();
   }
   return 0;
 }

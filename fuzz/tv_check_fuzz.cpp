@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = zelq::fuzz::text_of(data, size);
-  const auto mode = zelq::samsung::read_developer_mode(text);
+  const auto mode = zelq::tv_check::read_developer_mode(text);
   if (mode && mode->on && mode->developer_ip.size() > 15) __builtin_trap();
   const std::string masked = zelq::redact_key_material(text);
   // Masking twice changes nothing more: a mask is never key material itself.

@@ -5,7 +5,7 @@
 #include "infra/release/update_document.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace zelq::installer_update;
+  using namespace zelq::release;
   const std::string_view text = zelq::fuzz::text_of(data, size);
   if (auto offer = parse_update_document(text, platform_key())) {
     if (!offer->url.starts_with("https://")) __builtin_trap();

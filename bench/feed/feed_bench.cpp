@@ -1,7 +1,8 @@
 // Package verification and download speed, side by side with the standard tools in one run:
-//  - payload::verify on a 256 MiB shipped package vs `openssl dgst -sha256`, with the
+//  - release::verify on a 256 MiB shipped package vs `openssl dgst -sha256`, with the
 //    process's peak RSS before and after (it must not grow with the file);
-//  - stage_package (manifest, signature, the package streamed into its temporary file while
+//  - release::stage_package (manifest, signature, the package streamed into its temporary file
+//  while
 //    hashed, digest) of a 256 MiB package from the loopback nginx vs `curl -o /dev/null` on the
 //    same URL, and vs `curl | openssl dgst`, which like us both downloads and hashes;
 //  - the peak RSS of staging a 16 MiB and a 256 MiB package: it must not grow with the size.
@@ -21,7 +22,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/release/payload.hpp"
 #include "infra/release/stage_package.hpp"
 #include "infra/release/update_feed.hpp"
@@ -78,7 +79,7 @@ void bench_verify(const test::TempDir& dir, const Sizes& sizes) {
   const long rss_before = peak_rss_kib();
   for (int i = 0; i < sizes.runs; ++i) {
     ours.push_back(seconds_of([&] {
-      if (payload::verify(package, dir / "manifest.json") != true)
+      if (release::verify_shipped_package(package, dir / "manifest.json") != true)
         throw std::runtime_error("verify failed");
     }));
     openssl.push_back(seconds_of([&] {
@@ -87,7 +88,7 @@ void bench_verify(const test::TempDir& dir, const Sizes& sizes) {
   }
   const long rss_after = peak_rss_kib();
   std::printf("verify a %zu MiB shipped package (median of %d)\n", sizes.package / mib, sizes.runs);
-  report("payload::verify", sizes.package, median(ours));
+  report("release::verify", sizes.package, median(ours));
   report("openssl dgst -sha256", sizes.package, median(openssl));
   std::printf("  speed vs openssl: %.2f; peak RSS %ld KiB before, %ld KiB after\n",
               median(openssl) / median(ours), rss_before, rss_after);
@@ -113,15 +114,15 @@ class Download {
   // The program's own path: verified, streamed into a new file in a folder only this user can
   // enter (as the program's temporary folder is: staging refuses any other), then removed.
   void stage() const {
-    const auto feed =
-        update_feed::feed_at(m_host.host(), "/bench/latest.json", "com.zelq.iptvplayer");
+    const auto feed = release::feed_at(m_host.host(), "/bench/latest.json", "com.zelq.iptvplayer");
     boost::asio::io_context io;
     auto f = boost::asio::co_spawn(
         io,
-        stage_package(
+        release::stage_package(
             m_client, feed,
-            PackagePlace{.prefix = "staged-", .suffix = ".ipk", .folder = m_dir / "private"},
-            [] { return result<StagedPackage>(std::unexpected(uncoded("offline"))); }),
+            release::PackagePlace{
+                .prefix = "staged-", .suffix = ".ipk", .folder = m_dir / "private"},
+            [] { return result<release::StagedPackage>(std::unexpected(uncoded("offline"))); }),
         boost::asio::use_future);
     io.run();
     auto staged = f.get();

@@ -7,7 +7,7 @@
 #include "app/navigation_policy.hpp"
 #include "app/updater_commands.hpp"
 #include "config/app_config.hpp"
-#include "infra/release/http.hpp"
+#include "infra/http/http.hpp"
 #include "infra/runtime/async_runtime.hpp"
 
 namespace zelq::app {

@@ -1,9 +1,9 @@
 #include "app/start_up.hpp"
 
+#include "infra/http/http.hpp"
 #include "infra/os/leftovers.hpp"
 #include "infra/os/paths.hpp"
 #include "infra/process/tool_guard.hpp"
-#include "infra/release/http.hpp"
 
 namespace zelq::app {
 

@@ -12,7 +12,7 @@ boost::asio::awaitable<Reply> check_tv(std::string brand, std::string ip,
         uncoded("invalid args `brand` for command `check_tv`: expected \"lg\" or \"samsung\""));
   // A television on the home network, as for an LG install: the check contacts nothing else.
   std::string address(trim_unicode(ip));
-  if (!installer::is_private_ipv4(address)) co_return std::unexpected(fail(FailureCode::E_BAD_IP));
+  if (!lg::is_private_ipv4(address)) co_return std::unexpected(fail(FailureCode::E_BAD_IP));
 
   // Named, not assigned from the co_await: g++ 12 destroys such a temporary twice.
   auto checking = brand == "lg" ? tv_check::check_lg(std::move(address))

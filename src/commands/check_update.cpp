@@ -12,13 +12,13 @@ boost::asio::awaitable<Reply> check_update(Services services, std::optional<std:
   // A record without a brand is an LG record.
   const std::optional<std::string> installed =
       saved.brand.value_or("lg") == requested ? saved.installed_version : std::nullopt;
-  const update_feed::ReleaseFeed& feed =
-      requested == "samsung" ? update_feed::SAMSUNG_FEED : update_feed::WEBOS_FEED;
+  const release::ReleaseFeed& feed =
+      requested == "samsung" ? release::SAMSUNG_FEED : release::WEBOS_FEED;
 
   UpdateInfo info;
   info.installed = installed;
   const http::Client client = services.http_client();
-  auto manifest = co_await update_feed::fetch_manifest_from(client, feed);
+  auto manifest = co_await release::fetch_manifest_from(client, feed);
   if (manifest) {
     info.online = true;
     info.latest = manifest->version;

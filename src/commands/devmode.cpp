@@ -28,12 +28,12 @@ boost::asio::awaitable<Reply> renew_devmode(Services services, std::string ip,
   auto tools = paths::webos_tools(*services.app);
   if (!tools) co_return std::unexpected(std::move(tools.error()));
   std::string at;
-  installer::RenewalCallback on_renewal = [&](const DevmodeExtension& outcome) {
+  lg::RenewalCallback on_renewal = [&](const DevmodeExtension& outcome) {
     at = remember_renewal(ip, outcome);
   };
-  installer::InstallRequest request{ip, std::move(passphrase)};
+  lg::InstallRequest request{ip, std::move(passphrase)};
   auto renewed =
-      co_await installer::run_renewal(std::move(*tools), std::move(request), std::move(on_renewal));
+      co_await lg::run_renewal(std::move(*tools), std::move(request), std::move(on_renewal));
   if (!renewed) co_return std::unexpected(std::move(renewed.error()));
   co_return json::Json{{"renewed_at", at}};
 }

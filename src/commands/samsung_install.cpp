@@ -18,13 +18,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // The shipped package is used where it is, as long as it is there.
-result<StagedPackage> shipped_package(const fs::path& folder) {
+result<release::StagedPackage> shipped_package(const fs::path& folder) {
   const fs::path package = folder / samsung_package_name;
   std::error_code ec;
   if (!fs::exists(package, ec)) return std::unexpected(fail(FailureCode::E_PAYLOAD));
-  StagedPackage staged;
+  release::StagedPackage staged;
   staged.file = package;
-  staged.version = payload::shipped_samsung_version(folder);
+  staged.version = release::shipped_samsung_version(folder);
   staged.source = "bundled";
   return staged;
 }
@@ -41,12 +41,13 @@ boost::asio::awaitable<Reply> samsung_install(Services services, std::string ip)
   app.emit(install_progress_event, downloading_stage);
 
   // The downloaded package waits in a folder of our own until the tool has read it.
-  const PackagePlace place{.prefix = "zelq-sam-", .file_name = std::string(samsung_package_name)};
+  const release::PackagePlace place{.prefix = "zelq-sam-",
+                                    .file_name = std::string(samsung_package_name)};
   const http::Client client = services.http_client();
-  ShippedPackage in_place = [&] { return shipped_package(*shipped); };
+  release::ShippedPackage in_place = [&] { return shipped_package(*shipped); };
   http::ProgressListener download = services.download_events();
-  auto package = co_await stage_package(client, update_feed::SAMSUNG_FEED, place, in_place,
-                                        std::move(download));
+  auto package = co_await release::stage_package(client, release::SAMSUNG_FEED, place, in_place,
+                                                 std::move(download));
   if (!package) co_return std::unexpected(std::move(package.error()));
 
   samsung::StageNameCallback on_stage = [&app](std::string_view stage) {

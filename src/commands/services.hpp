@@ -8,8 +8,8 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "domain/download_count.hpp"
+#include "infra/http/http.hpp"
 #include "infra/release/download_progress.hpp"
-#include "infra/release/http.hpp"
 #include "infra/runtime/app_handle.hpp"
 #include "infra/runtime/async_runtime.hpp"
 
@@ -36,7 +36,7 @@ struct Services {
   // Tells the page how far a package download is, in `download-progress` events at a readable
   // pace. Its callbacks run on the transfer's thread (emitting is safe from any).
   http::ProgressListener download_events() const {
-    return paced_download_listener([app = app](const DownloadCount& count) {
+    return release::paced_download_listener([app = app](const DownloadCount& count) {
       app->emit(download_progress_event, json::Json(count));
     });
   }

@@ -29,8 +29,8 @@
 #include "app/updater/self_updater.hpp"
 #include "app/updater_commands.hpp"
 #include "commands/command_registry.hpp"
+#include "infra/http/http.hpp"
 #include "infra/json.hpp"
-#include "infra/release/http.hpp"
 #include "infra/runtime/async_runtime.hpp"
 #include "infra/runtime/termination.hpp"
 

@@ -1,5 +1,5 @@
 // An Ed25519 secret key on OpenSSL 3: made, read and written, and signing with it. Verification
-// is the installer's own (infra/release/crypto.hpp).
+// is the installer's own (infra/crypto/crypto.hpp).
 #pragma once
 
 #include <array>

@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "domain/rfc3339.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/json.hpp"
 #include "infra/os/files.hpp"
-#include "infra/release/crypto.hpp"
 #include "infra/release/feed_freshness.hpp"
 #include "infra/release/update_feed.hpp"
 #include "release_kit/site_files.hpp"
@@ -13,12 +13,12 @@
 namespace zelq::release_kit {
 
 namespace fs = std::filesystem;
-using update_feed::FeedLocation;
+using release::FeedLocation;
 
 namespace {
 
 std::expected<FeedLocation, std::string> location_of(std::string_view brand) {
-  for (const FeedLocation& feed : {update_feed::webos_feed, update_feed::samsung_feed}) {
+  for (const FeedLocation& feed : {release::webos_feed, release::samsung_feed}) {
     if (feed.name == brand) return feed;
   }
   return std::unexpected("unknown brand \"" + std::string(brand) + "\" (webos or samsung)");
@@ -58,15 +58,15 @@ std::expected<void, std::string> verify_written(const FeedRelease& r, const Feed
   const auto bytes = files::read_all(manifest);
   const auto signature = files::read_all(manifest.string() + ".sig");
   if (!bytes || !signature) return std::unexpected(manifest.string() + ": cannot be read back");
-  auto verified = update_feed::parse_signed_for(*bytes, *signature, *key, feed.app_id);
+  auto verified = release::parse_signed_for(*bytes, *signature, *key, feed.app_id);
   if (!verified)
     return std::unexpected(manifest.string() + ": "
-                           + std::string(update_feed::to_string(verified.error().kind)));
+                           + std::string(release::to_string(verified.error().kind)));
   const auto digest = crypto::sha256_file(package);
   if (!digest) return std::unexpected(package.string() + ": " + digest.error());
-  if (auto matches = update_feed::check_digest(*digest, *verified); !matches)
+  if (auto matches = release::check_digest(*digest, *verified); !matches)
     return std::unexpected(package.string() + ": "
-                           + std::string(update_feed::to_string(matches.error().kind)));
+                           + std::string(release::to_string(matches.error().kind)));
   return {};
 }
 
@@ -104,10 +104,10 @@ std::expected<FeedMade, KitFailure> make_feed_release(const FeedRelease& r,
   if (!when) return refused("\"" + published + "\" is not an RFC 3339 date-time");
   // Installers take a manifest from the future for the newest there is, and every correctly
   // dated one after it for a replay (for as long as they believe it).
-  const auto latest_allowed = now + update_feed::published_ahead_limit;
+  const auto latest_allowed = now + release::published_ahead_limit;
   if (*when > latest_allowed)
     return refused("\"" + published + "\" is more than "
-                           + std::to_string(update_feed::published_ahead_limit.count())
+                           + std::to_string(release::published_ahead_limit.count())
                            + " minutes ahead of this machine's clock (" + format_rfc3339(now)
                            + "): installers would refuse every correctly dated manifest after it "
                              "as a replay. Give the time it is published, or leave --published "

@@ -34,7 +34,7 @@ struct FeedMade {
 // path. Refused before anything is written: an unknown brand, an app id the installer would not
 // take, a URL that is not https:// or not a plain path or names a file the kit writes itself
 // (is_kit_file), a missing package, an output that exists without `force`, a "published" more
-// than update_feed::published_ahead_limit ahead of this machine's clock, and one older than that
+// than release::published_ahead_limit ahead of this machine's clock, and one older than that
 // of the manifest already there (installers that have seen that one would refuse this one as a
 // replay) unless that one is itself dated ahead of the clock (then `warn` is told).
 // (Refused; an existing output: Exists.) feed.key's passphrase is asked of `passphrase` when the

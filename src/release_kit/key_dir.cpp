@@ -3,10 +3,10 @@
 #include <openssl/crypto.h>
 
 #include "domain/text.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/os/atomic_file.hpp"
 #include "infra/os/files.hpp"
 #include "infra/os/private_dir.hpp"
-#include "infra/release/crypto.hpp"
 #include "release_kit/key_files.hpp"
 
 namespace zelq::release_kit {

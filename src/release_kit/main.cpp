@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "infra/http/http.hpp"
 #include "infra/release/feed_freshness.hpp"
-#include "infra/release/http.hpp"
 #include "release_kit/command_line.hpp"
 #include "release_kit/feed_release.hpp"
 #include "release_kit/key_dir.hpp"
@@ -22,7 +22,7 @@ namespace zelq::release_kit {
 namespace {
 
 // The help of `feed` says it in words.
-static_assert(update_feed::published_ahead_limit == std::chrono::minutes(5));
+static_assert(release::published_ahead_limit == std::chrono::minutes(5));
 
 constexpr int failed = 1;
 constexpr int usage_error = 2;

@@ -18,7 +18,6 @@
 namespace zelq::release_kit {
 
 namespace fs = std::filesystem;
-namespace iu = installer_update;
 using Result = std::expected<void, PackageFolderFailure>;
 
 namespace {
@@ -134,8 +133,9 @@ std::string PackageFolderFailure::message() const {
 }
 
 Result check_package_folder(std::string_view package, std::string_view platform) {
-  const auto known = std::ranges::find(iu::update_platforms, platform, &iu::UpdatePlatform::key);
-  if (known == iu::update_platforms.end())
+  const auto known =
+      std::ranges::find(release::update_platforms, platform, &release::UpdatePlatform::key);
+  if (known == release::update_platforms.end())
     return failure(PackageFault::UnknownPlatform, std::string(platform));
   const bool bundle = known->suffix.ends_with(".app.tar.gz");
   if (!bundle && !known->suffix.ends_with(".tar.gz")) return {};

@@ -32,7 +32,7 @@ struct PackageFolderFailure {
 };
 
 // The installer's verdict on the folder that `package`, the update package for `platform` (a key
-// of installer_update::update_platforms), unpacks to: as the self-updater takes it, the archive's
+// of release::update_platforms), unpacks to: as the self-updater takes it, the archive's
 // single top-level folder or else its top; on Linux its mark must name exactly its entries, on
 // macOS that folder is the bundle and its Info.plist must name the program's bundle identifier. A
 // Windows setup program decides for itself: nothing to check. Read in memory, nothing is

@@ -10,11 +10,11 @@
 
 #include "config/app_config.hpp"
 #include "domain/text.hpp"
+#include "infra/crypto/crypto.hpp"
+#include "infra/http/http.hpp"
 #include "infra/json.hpp"
 #include "infra/os/atomic_file.hpp"
 #include "infra/os/files.hpp"
-#include "infra/release/crypto.hpp"
-#include "infra/release/http.hpp"
 #include "infra/release/update_document.hpp"
 #include "infra/release/update_feed.hpp"
 #include "release_kit/package_folder.hpp"
@@ -24,7 +24,6 @@ namespace zelq::release_kit {
 
 namespace fs = std::filesystem;
 namespace asio = boost::asio;
-namespace iu = installer_update;
 
 namespace {
 
@@ -132,7 +131,7 @@ class Report {
 };
 
 // One television feed; false when it is not there.
-bool check_feed(Site& site, Report& report, const update_feed::FeedLocation& feed,
+bool check_feed(Site& site, Report& report, const release::FeedLocation& feed,
                 const std::string& feed_key) {
   const std::string url = site.url_of(feed.manifest_path);
   const std::string label = site.label(url);
@@ -144,10 +143,10 @@ bool check_feed(Site& site, Report& report, const update_feed::FeedLocation& fee
   if (!report.delivered(label, manifest)) return true;
   const Fetched signature = site.fetch(url + ".sig", http::document_cap);
   if (!report.delivered(site.label(url + ".sig"), signature)) return true;
-  auto verified = update_feed::parse_signed_for(manifest.body, lossy_utf8(signature.body), feed_key,
-                                                feed.app_id);
+  auto verified =
+      release::parse_signed_for(manifest.body, lossy_utf8(signature.body), feed_key, feed.app_id);
   if (!verified) {
-    report.fail(label, std::string(update_feed::to_string(verified.error().kind)));
+    report.fail(label, std::string(release::to_string(verified.error().kind)));
     return true;
   }
   report.ok(label, "version " + verified->version
@@ -155,8 +154,8 @@ bool check_feed(Site& site, Report& report, const update_feed::FeedLocation& fee
   const std::string package_label = site.label(verified->url);
   const Fetched package = site.fetch(verified->url, http::package_cap);
   if (!report.delivered(package_label, package)) return true;
-  if (auto matches = update_feed::verify_package(package.body, *verified); !matches) {
-    report.fail(package_label, std::string(update_feed::to_string(matches.error().kind)));
+  if (auto matches = release::verify_package(package.body, *verified); !matches) {
+    report.fail(package_label, std::string(release::to_string(matches.error().kind)));
     return true;
   }
   report.ok(package_label, "sha256 " + crypto::hex_lower(crypto::sha256(package.body)));
@@ -171,19 +170,19 @@ std::vector<std::string> offered_platforms(std::string_view text) {
   if (doc && doc->is_object() && doc->contains("platforms") && (*doc)["platforms"].is_object()) {
     for (const auto& [key, value] : (*doc)["platforms"].items()) out.push_back(key);
   } else {
-    out.emplace_back(iu::platform_key());
+    out.emplace_back(release::platform_key());
   }
   return out;
 }
 
 bool known_platform(std::string_view key) {
-  return std::ranges::any_of(iu::update_platforms,
-                             [&](const iu::UpdatePlatform& p) { return p.key == key; });
+  return std::ranges::any_of(release::update_platforms,
+                             [&](const release::UpdatePlatform& p) { return p.key == key; });
 }
 
 // The installer's update document; false when it is not there.
 bool check_update_document(Site& site, Report& report, const std::string& update_pub,
-                           const std::optional<iu::SemVer>& current,
+                           const std::optional<release::SemVer>& current,
                            const std::optional<std::string>& current_text) {
   const std::string url = site.url_of(config::updater_document_path);
   const std::string label = site.label(url);
@@ -199,7 +198,7 @@ bool check_update_document(Site& site, Report& report, const std::string& update
     return true;
   }
   // What the document says apart from its platforms is the same for each: checked once.
-  auto first = iu::parse_update_document(document.body, platforms.front());
+  auto first = release::parse_update_document(document.body, platforms.front());
   if (!first) {
     report.fail(label, first.error());
     return true;
@@ -215,15 +214,15 @@ bool check_update_document(Site& site, Report& report, const std::string& update
       report.fail(label, "platforms." + platform + ": no installer is built for it");
       continue;
     }
-    auto offer = iu::parse_update_document(document.body, platform);
+    auto offer = release::parse_update_document(document.body, platform);
     if (!offer) {
       report.fail(label, offer.error());
       continue;
     }
     const std::string package_label = site.label(offer->url);
-    const Fetched package = site.fetch(offer->url, iu::installer_cap);
+    const Fetched package = site.fetch(offer->url, release::installer_cap);
     if (!report.delivered(package_label, package)) continue;
-    auto verified = iu::verify_update_package(package.body, *offer, update_pub, platform);
+    auto verified = release::verify_update_package(package.body, *offer, update_pub, platform);
     if (!verified) {
       report.fail(package_label, verified.error());
       continue;
@@ -258,9 +257,9 @@ std::expected<bool, KitFailure> check_release(const ReleaseCheck& check, std::os
   if (!feed_key) return std::unexpected(feed_key.error());
   const auto update_pub = load_update_pub(check.keys);
   if (!update_pub) return std::unexpected(update_pub.error());
-  std::optional<iu::SemVer> current;
+  std::optional<release::SemVer> current;
   if (check.current) {
-    current = iu::parse_semver(*check.current);
+    current = release::parse_semver(*check.current);
     if (!current) return refused(*check.current + ": not a semantic version");
   }
 
@@ -285,7 +284,7 @@ std::expected<bool, KitFailure> check_release(const ReleaseCheck& check, std::os
 
   Report report(out);
   bool found = false;
-  for (const auto& feed : {update_feed::webos_feed, update_feed::samsung_feed})
+  for (const auto& feed : {release::webos_feed, release::samsung_feed})
     found = check_feed(*site, report, feed, *feed_key) || found;
   found = check_update_document(*site, report, *update_pub, current, check.current) || found;
   if (!remote) check_leftovers(check.target, report);

@@ -54,8 +54,7 @@ bool is_kit_file(const fs::path& root, const fs::path& file) {
   const std::string path = ascii_lower(file.lexically_relative(root).generic_string());
   const std::string_view document = config::updater_document_path;  // /webos/installer/latest.json
   if (path.starts_with(ascii_lower(document.substr(1, document.rfind('/'))))) return true;
-  for (const update_feed::FeedLocation& feed :
-       {update_feed::webos_feed, update_feed::samsung_feed}) {
+  for (const release::FeedLocation& feed : {release::webos_feed, release::samsung_feed}) {
     const std::string manifest = ascii_lower(feed.manifest_path.substr(1));
     if (path == manifest || path == manifest + ".sig") return true;
   }

@@ -5,9 +5,9 @@
 
 #include "config/app_config.hpp"
 #include "domain/rfc3339.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/json.hpp"
 #include "infra/os/files.hpp"
-#include "infra/release/crypto.hpp"
 #include "infra/release/update_document.hpp"
 #include "release_kit/package_folder.hpp"
 #include "release_kit/site_files.hpp"
@@ -15,7 +15,6 @@
 namespace zelq::release_kit {
 
 namespace fs = std::filesystem;
-namespace iu = installer_update;
 
 namespace {
 
@@ -27,8 +26,8 @@ struct Package {
 
 std::string expected_names(std::string_view version) {
   std::string out;
-  for (const iu::UpdatePlatform& p : iu::update_platforms)
-    out += "\n  " + iu::package_file_name(version, p.key);
+  for (const release::UpdatePlatform& p : release::update_platforms)
+    out += "\n  " + release::package_file_name(version, p.key);
   return out;
 }
 
@@ -39,7 +38,7 @@ std::expected<std::vector<Package>, std::string> packages_of(const UpdateRelease
   for (const fs::path& file : r.packages) {
     if (!fs::is_regular_file(file, ec)) return std::unexpected(file.string() + ": no such file");
     const std::string name = file.filename().string();
-    const auto platform = iu::platform_of_package(name, r.version);
+    const auto platform = release::platform_of_package(name, r.version);
     if (!platform)
       return std::unexpected(name + ": not the name of a package of " + r.version
                              + "; installers look for exactly one of:" + expected_names(r.version));
@@ -55,8 +54,8 @@ std::expected<std::vector<Package>, std::string> packages_of(const UpdateRelease
   }
   // The document lists the platforms in one order whatever the order of the command line.
   std::ranges::sort(out, {}, [](const Package& p) {
-    return std::ranges::find(iu::update_platforms, p.platform, &iu::UpdatePlatform::key)
-           - iu::update_platforms.begin();
+    return std::ranges::find(release::update_platforms, p.platform, &release::UpdatePlatform::key)
+           - release::update_platforms.begin();
   });
   return out;
 }
@@ -71,11 +70,11 @@ std::expected<void, std::string> verify_written(const UpdateRelease& r, const fs
   const auto text = files::read_all(document);
   if (!text) return std::unexpected(document.string() + ": " + text.error());
   for (const Package& p : packages) {
-    auto offer = iu::parse_update_document(*text, p.platform);
+    auto offer = release::parse_update_document(*text, p.platform);
     if (!offer) return std::unexpected(document.string() + ": " + offer.error());
     const auto bytes = files::read_all(folder / p.name);
     if (!bytes) return std::unexpected((folder / p.name).string() + ": " + bytes.error());
-    auto verified = iu::verify_update_package(*bytes, *offer, *pub, p.platform);
+    auto verified = release::verify_update_package(*bytes, *offer, *pub, p.platform);
     if (!verified) return std::unexpected(p.name + ": " + verified.error());
   }
   return {};
@@ -92,7 +91,7 @@ std::expected<UpdateMade, KitFailure> make_update_release(const UpdateRelease& r
                                                           const Warn& warn) {
   if (r.version.starts_with('v'))
     return refused("write the version without a leading v: " + r.version.substr(1));
-  if (!iu::parse_semver(r.version))
+  if (!release::parse_semver(r.version))
     return refused(r.version + ": not a semantic version (such as 0.3.1)");
   std::string base = r.url_base;
   while (base.ends_with('/')) base.pop_back();

@@ -20,7 +20,7 @@ struct UpdateRelease {
   std::optional<std::string> notes;
   std::string url_base;  // https://HOST[:PORT]; the packages are at URL-BASE/webos/installer/<file>
   std::filesystem::path out;
-  std::vector<std::filesystem::path> packages;  // named as installer_update::package_file_name
+  std::vector<std::filesystem::path> packages;  // named as release::package_file_name
   bool force = false;
 };
 

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 // The window runs as this build's version: offering it is no update, the next patch one is.
 std::string next_patch_version() {
-  const auto running = installer_update::parse_semver(config::app_version);
+  const auto running = release::parse_semver(config::app_version);
   if (!running) throw std::runtime_error("not a version: " + std::string(config::app_version));
   return std::to_string(running->major) + "." + std::to_string(running->minor) + "."
          + std::to_string(running->patch + 1);
@@ -45,7 +45,7 @@ class UpdateGateTest : public ::testing::Test {
     const std::string bytes = test::tar_gz(
         {{"zelq-tv-install", test::read_file(ZELQ_TEST_APP_NEW), ""}, {mark_name, mark, ""}});
     host.put("/p.tar.gz", bytes);
-    const std::string name = installer_update::package_file_name(version);
+    const std::string name = release::package_file_name(version);
     host.put("/webos/installer/latest.json", R"({"version":")" + version + R"(","url":")"
                                                  + host.url("/p.tar.gz") + R"(","signature":")"
                                                  + test::base64(key.sign_as(bytes, name)) + "\"}");

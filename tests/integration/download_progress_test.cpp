@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "support/headless.hpp"
 #include "support/lg_testbed.hpp"
 #include "support/release_host.hpp"

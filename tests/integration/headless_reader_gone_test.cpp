@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "infra/crypto/crypto.hpp"
 #include "infra/json.hpp"
 #include "infra/os/paths.hpp"
 #include "infra/process/child_process.hpp"
-#include "infra/release/crypto.hpp"
 #include "support/child.hpp"
 #include "support/release_host.hpp"
 #include "support/temp_dir.hpp"

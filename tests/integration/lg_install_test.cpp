@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/rfc3339.hpp"
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "support/lg_testbed.hpp"
 #include "support/netns.hpp"
 #include "support/release_host.hpp"

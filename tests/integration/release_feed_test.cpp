@@ -4,12 +4,12 @@
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/release/update_feed.hpp"
 #include "support/release_host.hpp"
 #include "support/run_to_end.hpp"
 
-namespace zelq::update_feed {
+namespace zelq::release {
 namespace {
 
 namespace asio = boost::asio;
@@ -348,4 +348,4 @@ TEST_F(ReleaseFeedTest, SamsungManifestUnderTheWebosPathIsWrongApp) {
 }
 
 }  // namespace
-}  // namespace zelq::update_feed
+}  // namespace zelq::release

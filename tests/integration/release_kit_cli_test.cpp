@@ -8,8 +8,8 @@
 
 #include "config/identity.hpp"
 #include "domain/rfc3339.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/json.hpp"
-#include "infra/release/crypto.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/temp_dir.hpp"

@@ -7,7 +7,7 @@
 
 #include "app/updater/self_updater.hpp"
 #include "config/identity.hpp"
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/headless.hpp"
@@ -114,8 +114,8 @@ class ReleaseRoundTrip : public ::testing::Test {
     if (!*offer) return std::unexpected(std::string("no update offered"));
     auto package = test::run_to_end(client.get((*offer)->url, http::package_cap));
     if (!package) return std::unexpected(package.error());
-    return installer_update::verify_update_package(
-        *package, **offer, test::read_file(keys / "update.pub"), installer_update::platform_key());
+    return release::verify_update_package(*package, **offer, test::read_file(keys / "update.pub"),
+                                          release::platform_key());
   }
   // The self-updater's own download and install, for a package it must refuse.
   std::string self_update_refusal() {
@@ -182,7 +182,7 @@ TEST_F(ReleaseRoundTrip, CheckTrustsAnExtraCertificateWhenTold) {
 // An update package larger than any installer downloads is not called ok, however well signed:
 // check holds it to the installer's own cap, in a folder and on the host.
 TEST_F(ReleaseRoundTrip, CheckHoldsUpdatePackagesToTheInstallersCap) {
-  fs::resize_file(work / windows_name, installer_update::installer_cap + 1);
+  fs::resize_file(work / windows_name, release::installer_cap + 1);
   make_release();
   for (const auto& [target, label] :
        {std::pair{host.root().string(), "webos/installer/" + windows_name},

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "domain/rfc3339.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/os/paths.hpp"
-#include "infra/release/crypto.hpp"
 #include "support/headless.hpp"
 #include "support/release_host.hpp"
 #include "support/temp_dir.hpp"

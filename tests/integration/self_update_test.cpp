@@ -18,9 +18,9 @@
 
 #include "app/updater/self_updater.hpp"
 #include "config/identity.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/os/app_folder.hpp"
 #include "infra/os/paths.hpp"
-#include "infra/release/crypto.hpp"
 #include "support/archive_maker.hpp"
 #include "support/child.hpp"
 #include "support/env_guard.hpp"
@@ -112,7 +112,7 @@ class SelfUpdateTest : public ::testing::Test {
   // Signed as a release is: under the name of this platform's package of `version`.
   std::string sign(const std::string& bytes, const test::MinisignKey& key,
                    std::string_view version = "0.3.1") const {
-    return test::base64(key.sign_as(bytes, package_file_name(version)));
+    return test::base64(key.sign_as(bytes, release::package_file_name(version)));
   }
   std::string sign(const std::string& bytes) const { return sign(bytes, updates); }
 
@@ -299,9 +299,10 @@ TEST_F(SelfUpdateTest, EveryFaultLeavesTheOldVersionRunning) {
 TEST_F(SelfUpdateTest, TheSignedNameMustBeThisPlatformsPackageOfTheOfferedVersion) {
   const std::string old_build = package({}, "0.3.0");
   const std::string good = package();
-  std::string other_platform = package_file_name("0.3.1");
-  other_platform.replace(other_platform.find(platform_key()), platform_key().size(),
-                         platform_key() == "darwin-x86_64" ? "linux-x86_64" : "darwin-x86_64");
+  std::string other_platform = release::package_file_name("0.3.1");
+  other_platform.replace(
+      other_platform.find(release::platform_key()), release::platform_key().size(),
+      release::platform_key() == "darwin-x86_64" ? "linux-x86_64" : "darwin-x86_64");
   struct Case {
     std::string name, version, bytes, signature;
   };
@@ -325,7 +326,7 @@ TEST_F(SelfUpdateTest, TheSignedNameMustBeThisPlatformsPackageOfTheOfferedVersio
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(),
               update_failure(UpdateFault::BadSignature,
-                             "the signature is not for " + package_file_name(c.version)));
+                             "the signature is not for " + release::package_file_name(c.version)));
     expect_untouched();
   }
 }
@@ -481,7 +482,7 @@ TEST_F(SelfUpdateTest, AnUnsizedDripEndsAtTheDeadlineFromTheCapAndLeavesNothing)
   host.put_sparse("/unsized-drip2k/p.tar.gz", std::uintmax_t{1} << 30);
   publish("0.3.1", "/unsized-drip2k/p.tar.gz", sign("unused"));
   constexpr std::size_t rate = 32 << 20;
-  const auto deadline = 1s + std::chrono::seconds((installer_cap + rate - 1) / rate);
+  const auto deadline = 1s + std::chrono::seconds((release::installer_cap + rate - 1) / rate);
   http::Client scaled(pool.get_executor(), nullptr,
                       http::Timeouts{.grace = 1s, .min_average_rate = rate});
   SelfUpdater u(settings(), scaled);

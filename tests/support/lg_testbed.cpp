@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 
+#include "infra/crypto/crypto.hpp"
 #include "infra/os/paths.hpp"
-#include "infra/release/crypto.hpp"
 
 namespace zelq::test {
 

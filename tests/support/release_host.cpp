@@ -15,7 +15,7 @@
 
 #include "config/build_settings.hpp"
 #include "domain/tv_apps.hpp"
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "release_kit/ed25519_key.hpp"
 #include "support/child.hpp"
 

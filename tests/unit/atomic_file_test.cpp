@@ -97,7 +97,7 @@ std::string check_every_writer() {
       });
   if (!hooked) return "no seccomp here";
 
-  update_feed::ReleaseManifest manifest{
+  release::ReleaseManifest manifest{
       "1", "app", "https://h/p", std::string(64, '0'), "", "2026-05-01T10:00:00Z"};
   test::write_file(root / "package", "package");
   const release_kit::ScryptLimits cheap{32'768, 16'777'216};
@@ -117,7 +117,7 @@ std::string check_every_writer() {
        },
        {root / "data/tv.json"}},
       {"a feed's mark",
-       [&] { return bool(update_feed::remember_accepted(root / "webos-feed.json", manifest)); },
+       [&] { return bool(release::remember_accepted(root / "webos-feed.json", manifest)); },
        {root / "webos-feed.json"}},
       {"the keys",
        [&] { return bool(release_kit::make_keys({root / "keys"}, std::nullopt, cheap)); },

@@ -27,8 +27,8 @@ TEST(Throttle, LetsOneReportThroughPerInterval) {
 struct Recorded {
   std::vector<DownloadCount> reports;
   http::ProgressListener listener(Throttle::Clock::duration interval) {
-    return paced_download_listener([this](const DownloadCount& c) { reports.push_back(c); },
-                                   interval);
+    return release::paced_download_listener(
+        [this](const DownloadCount& c) { reports.push_back(c); }, interval);
   }
 };
 

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "release_kit/ed25519_key.hpp"
 #include "support/data_home.hpp"
 #include "support/temp_dir.hpp"
 
-namespace zelq::update_feed {
+namespace zelq::release {
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,4 +174,4 @@ TEST(FeedFreshness, PublishedIsReadFromTheSignedManifest) {
 }
 
 }  // namespace
-}  // namespace zelq::update_feed
+}  // namespace zelq::release

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/release/update_feed.hpp"
 
-namespace zelq::update_feed {
+namespace zelq::release {
 namespace {
 
 using Kind = FeedError::Kind;
@@ -166,4 +166,4 @@ TEST(Feeds, LiveOnTheReleaseHost) {
 }
 
 }  // namespace
-}  // namespace zelq::update_feed
+}  // namespace zelq::release

@@ -14,35 +14,35 @@ namespace {
 TEST(AddressCheck, OnlyPrivateDottedDecimal) {
   for (std::string_view ok : {"10.0.0.1", "172.16.0.1", "172.31.255.255", "192.168.1.20",
                               "192.168.0.0", "10.255.255.255"}) {
-    EXPECT_TRUE(installer::is_private_ipv4(ok)) << ok;
+    EXPECT_TRUE(lg::is_private_ipv4(ok)) << ok;
   }
   for (std::string_view bad :
        {"172.15.0.1", "172.32.0.1", "192.169.0.1", "8.8.8.8", "192.168.001.2", "192.168.1",
         "192.168.1.2.3", "192.168.1.256", "10.0.0.1.", " 10.0.0.1", "10.0.0.-1", "10.0.0.+1",
         "10.0.0.1a", "", "10..0.1", "0x0a.0.0.1", "10.0.0.01"}) {
-    EXPECT_FALSE(installer::is_private_ipv4(bad)) << bad;
+    EXPECT_FALSE(lg::is_private_ipv4(bad)) << bad;
   }
 }
 
 TEST(PassphraseCheck, SixAsciiLettersOrDigits) {
   for (std::string_view ok : {"AbC123", "abcdef", "000000", "ZZZZZZ"})
-    EXPECT_TRUE(installer::is_valid_passphrase(ok)) << ok;
+    EXPECT_TRUE(lg::is_valid_passphrase(ok)) << ok;
   for (std::string_view bad :
        {"AbC12", "AbC1234", "AbC 12", "AbC-12", "AbCé1", "abcdé", "", "ABC12\n"}) {
-    EXPECT_FALSE(installer::is_valid_passphrase(bad)) << bad;
+    EXPECT_FALSE(lg::is_valid_passphrase(bad)) << bad;
   }
 }
 
 TEST(WebosCli, EachStepNamesTheDeviceAndItsArgumentsAsTheToolsTakeThem) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(webos_cli::setup_device_args("192.168.1.50"),
+  EXPECT_EQ(lg::setup_device_args("192.168.1.50"),
             (V{"--add", "vedozo", "-i", "host=192.168.1.50", "-i", "port=9922", "-i",
                "username=prisoner"}));
-  EXPECT_EQ(webos_cli::get_key_args(), (V{"--device", "vedozo", "--getkey"}));
-  EXPECT_EQ(webos_cli::install_args("/tmp/with blanks/zelq.ipk"),
+  EXPECT_EQ(lg::get_key_args(), (V{"--device", "vedozo", "--getkey"}));
+  EXPECT_EQ(lg::install_args("/tmp/with blanks/zelq.ipk"),
             (V{"--device", "vedozo", "/tmp/with blanks/zelq.ipk"}));
-  EXPECT_EQ(webos_cli::remove_args(), (V{"--device", "vedozo", "--remove", "com.zelq.iptvplayer"}));
-  EXPECT_EQ(webos_cli::launch_args(), (V{"--device", "vedozo", "com.zelq.iptvplayer"}));
+  EXPECT_EQ(lg::remove_args(), (V{"--device", "vedozo", "--remove", "com.zelq.iptvplayer"}));
+  EXPECT_EQ(lg::launch_args(), (V{"--device", "vedozo", "com.zelq.iptvplayer"}));
 }
 
 TEST(SessionWorkspace, FreshOwnerOnlyFoldersRemovedWithTheirContent) {

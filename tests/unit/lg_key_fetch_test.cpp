@@ -19,8 +19,7 @@ class KeyFetchTest : public ::testing::Test {
   result<> fetch_key() const {
     const auto runtime = paths::webos_tools(test::FakeApp(bed.resources()));
     if (!runtime) throw std::runtime_error(to_wire(runtime.error()));
-    return test::run_to_end(
-        installer::fetch_key(*runtime, bed.environment(), std::string(passphrase)));
+    return test::run_to_end(lg::fetch_key(*runtime, bed.environment(), std::string(passphrase)));
   }
 
   // The one call the tool recorded, after checking that nothing it was started with names the

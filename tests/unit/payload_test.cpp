@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "support/temp_dir.hpp"
 
-namespace zelq::payload {
+namespace zelq::release {
 namespace {
 
 const std::string package = std::string(5000, 'p') + "end";
@@ -18,7 +18,7 @@ class PayloadTest : public ::testing::Test {
   std::expected<bool, std::string> verify_with(std::string_view manifest) {
     test::write_file(dir / "zelq-tv.ipk", package);
     test::write_file(dir / "manifest.json", manifest);
-    return verify(dir / "zelq-tv.ipk", dir / "manifest.json");
+    return verify_shipped_package(dir / "zelq-tv.ipk", dir / "manifest.json");
   }
 };
 
@@ -34,7 +34,7 @@ TEST_F(PayloadTest, DifferentPackageIsFalseNotAnError) {
   EXPECT_EQ(verify_with(R"({"appId":"x","sha256":")" + digest + "\\n\"}"), false);
   test::write_file(dir / "manifest.json", R"({"appId":"x","sha256":")" + digest + "\"}");
   test::write_file(dir / "zelq-tv.ipk", package.substr(0, package.size() - 1));
-  EXPECT_EQ(verify(dir / "zelq-tv.ipk", dir / "manifest.json"), false);
+  EXPECT_EQ(verify_shipped_package(dir / "zelq-tv.ipk", dir / "manifest.json"), false);
 }
 
 TEST_F(PayloadTest, InvalidManifestOrMissingFilesAreErrors) {
@@ -43,9 +43,9 @@ TEST_F(PayloadTest, InvalidManifestOrMissingFilesAreErrors) {
         R"({"appId":"x","appId":"y","sha256":"00"})", "{", "\xFF"}) {
     EXPECT_FALSE(verify_with(manifest).has_value()) << manifest;
   }
-  EXPECT_FALSE(verify(dir / "zelq-tv.ipk", dir / "none.json").has_value());
+  EXPECT_FALSE(verify_shipped_package(dir / "zelq-tv.ipk", dir / "none.json").has_value());
   test::write_file(dir / "manifest.json", R"({"appId":"x","sha256":")" + digest + "\"}");
-  EXPECT_FALSE(verify(dir / "none.ipk", dir / "manifest.json").has_value());
+  EXPECT_FALSE(verify_shipped_package(dir / "none.ipk", dir / "manifest.json").has_value());
 }
 
 TEST(ShippedSamsungVersion, TrimmedTextOrIncluida) {
@@ -65,4 +65,4 @@ TEST(ShippedSamsungVersion, TrimmedTextOrIncluida) {
 }
 
 }  // namespace
-}  // namespace zelq::payload
+}  // namespace zelq::release

@@ -1,6 +1,6 @@
 // How often a transfer's progress is passed on: the first piece at once, then at most once per
 // interval, the last always, and the reported sizes adding up to everything received.
-#include "infra/release/progress_throttle.hpp"
+#include "infra/http/progress_throttle.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <openssl/crypto.h>
 
 #include "config/identity.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/os/app_folder.hpp"
-#include "infra/release/crypto.hpp"
 #include "infra/release/minisign.hpp"
 #include "infra/release/update_document.hpp"
 #include "release_kit/command_line.hpp"
@@ -76,7 +76,7 @@ class MinisignKeyTest : public ::testing::Test {
 TEST_F(MinisignKeyTest, SignsUnderTheFileNameAsTheInstallerExpects) {
   const auto now = std::chrono::sys_seconds(std::chrono::seconds(1'790'000'000));
   const std::string signature = key.sign(data, "zelq-tv-install-0.3.1-linux-x86_64.tar.gz", now);
-  const auto comment = installer_update::minisign_verify(data, signature, key.public_key_file());
+  const auto comment = release::minisign_verify(data, signature, key.public_key_file());
   ASSERT_TRUE(comment) << comment.error();
   EXPECT_EQ(*comment,
             "timestamp:1790000000\tfile:zelq-tv-install-0.3.1-linux-x86_64.tar.gz\thashed");
@@ -85,7 +85,7 @@ TEST_F(MinisignKeyTest, SignsUnderTheFileNameAsTheInstallerExpects) {
   EXPECT_EQ(lines[0], "untrusted comment: signature from minisign secret key");
   EXPECT_EQ(crypto::base64_decode(lines[1])->substr(0, 2), "ED")
       << "prehashed, as minisign signs by default";
-  EXPECT_FALSE(installer_update::minisign_verify(data + "x", signature, key.public_key_file()));
+  EXPECT_FALSE(release::minisign_verify(data + "x", signature, key.public_key_file()));
 
   const std::string pub = key.public_key_file();
   EXPECT_TRUE(pub.starts_with("untrusted comment: minisign public key "));
@@ -98,14 +98,13 @@ TEST_F(MinisignKeyTest, SignsUnderTheFileNameAsTheInstallerExpects) {
 TEST_F(MinisignKeyTest, TheUpdateCheckTakesOnlyThisPlatformsPackageOfTheOfferedVersion) {
   const std::string pub = key.public_key_file();
   const auto offer = [&](std::string_view version, const std::string& signature) {
-    installer_update::UpdateOffer o;
+    release::UpdateOffer o;
     o.version_text = version;
     o.signature = crypto::base64_encode(signature);
     return o;
   };
   const std::string linux_031 = key.sign(data, "zelq-tv-install-0.3.1-linux-x86_64.tar.gz");
-  EXPECT_TRUE(installer_update::verify_update_package(data, offer("0.3.1", linux_031), pub,
-                                                      "linux-x86_64"));
+  EXPECT_TRUE(release::verify_update_package(data, offer("0.3.1", linux_031), pub, "linux-x86_64"));
   struct Case {
     std::string version, signature, platform, error;
   };
@@ -119,14 +118,14 @@ TEST_F(MinisignKeyTest, TheUpdateCheckTakesOnlyThisPlatformsPackageOfTheOfferedV
        "signature verification failed"},
   };
   for (const Case& c : cases) {
-    const auto verified = installer_update::verify_update_package(
-        data, offer(c.version, c.signature), pub, c.platform);
+    const auto verified =
+        release::verify_update_package(data, offer(c.version, c.signature), pub, c.platform);
     ASSERT_FALSE(verified) << c.error;
     EXPECT_EQ(verified.error(), c.error);
   }
   auto not_base64 = offer("0.3.1", linux_031);
   not_base64.signature = "not base64!";
-  EXPECT_EQ(installer_update::verify_update_package(data, not_base64, pub, "linux-x86_64").error(),
+  EXPECT_EQ(release::verify_update_package(data, not_base64, pub, "linux-x86_64").error(),
             "the update's signature is not Base64");
 }
 

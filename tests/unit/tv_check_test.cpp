@@ -17,8 +17,8 @@
 namespace zelq {
 namespace {
 
-using samsung::DeveloperMode;
-using samsung::read_developer_mode;
+using tv_check::DeveloperMode;
+using tv_check::read_developer_mode;
 
 std::string description(const std::string& device_members) {
   return R"({"id":"uuid:1","name":"[TV] Salon","version":"2.0.25","device":{"type":"Samsung SmartTV",)"

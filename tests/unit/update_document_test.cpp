@@ -5,7 +5,7 @@
 
 #include "infra/release/semver.hpp"
 
-namespace zelq::installer_update {
+namespace zelq::release {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,4 +108,4 @@ TEST(UpdatePackageName, EachPlatformHasItsOwnNameAndANameGivesItsPlatform) {
 }
 
 }  // namespace
-}  // namespace zelq::installer_update
+}  // namespace zelq::release

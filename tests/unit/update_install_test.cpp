@@ -16,8 +16,8 @@
 
 #include "app/updater/archive_install.hpp"
 #include "config/identity.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/os/files.hpp"
-#include "infra/release/crypto.hpp"
 #include "support/archive_maker.hpp"
 #if defined(__linux__)
 #include "support/syscall_hook.hpp"

@@ -7,7 +7,7 @@
 #include "support/minisign_key.hpp"
 #include "support/temp_dir.hpp"
 
-namespace zelq::installer_update {
+namespace zelq::release {
 namespace {
 
 namespace fs = std::filesystem;
@@ -79,4 +79,4 @@ TEST_F(UpdateSignature, EveryAlterationFails) {
 }
 
 }  // namespace
-}  // namespace zelq::installer_update
+}  // namespace zelq::release

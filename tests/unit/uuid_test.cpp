@@ -38,7 +38,7 @@ bool nothing_is_named_without_the_random_source() {
       RAND_set_DRBG_type(nullptr, "NO-SUCH-GENERATOR", nullptr, nullptr, nullptr) == 1;
   const auto uuid = uuid_v4();
   const auto workspace = SessionWorkspace::in_dir(folder / "Sessions");
-  const PackagePlace place{.prefix = "zelq-", .suffix = ".ipk", .folder = folder / "work"};
+  const release::PackagePlace place{.prefix = "zelq-", .suffix = ".ipk", .folder = folder / "work"};
   const auto staged = place.create("1.0", "server");
   // What the two would have named: nothing in their folders.
   std::size_t left = 0;

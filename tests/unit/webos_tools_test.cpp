@@ -32,7 +32,7 @@ Result run(std::vector<std::string> args, std::chrono::milliseconds timeout = 10
            EnvPairs env = {}, std::vector<std::string> secrets = {},
            std::filesystem::path program = helper) {
   return test::run_to_end(
-      webos_tools::run(program, std::move(args), std::move(env), std::move(secrets), timeout));
+      lg::run_webos_tool(program, std::move(args), std::move(env), std::move(secrets), timeout));
 }
 
 // Waits up to 20 s (a loaded machine may take its time) for `pid` to end: gone, or a zombie
@@ -51,7 +51,8 @@ bool ends_soon(int pid) {
 TEST(WebosToolRun, AnswersAPromptOnceItsQuestionAppears) {
   const Prompt prompt{.question = "passphrase:", .answer = "AbC123\n"};
   auto prompted = [&](std::vector<std::string> args) {
-    return test::run_to_end(webos_tools::run(helper, std::move(args), {}, {"AbC123"}, 10s, prompt));
+    return test::run_to_end(
+        lg::run_webos_tool(helper, std::move(args), {}, {"AbC123"}, 10s, prompt));
   };
   EXPECT_EQ(prompted({"sleep", "200", "out", "key saved. ", "ask", "passphrase:"}),
             Result("key saved. passphrase:[[REDACTED]\n]"));
@@ -141,7 +142,7 @@ TEST(WebosToolRun, TheRuntimeKeepsServingWhileAChildRuns) {
         }
       },
       asio::detached);
-  asio::co_spawn(io, webos_tools::run(helper, {"sleep", "2000"}, {}, {}, 60s),
+  asio::co_spawn(io, lg::run_webos_tool(helper, {"sleep", "2000"}, {}, {}, 60s),
                  [&](std::exception_ptr, Result r) {
                    done = true;
                    EXPECT_TRUE(r);
@@ -158,8 +159,8 @@ TEST(WebosToolRun, ManyRunsSideBySideEachGetTheirOwnOutput) {
   for (int i = 0; i < 30; ++i) {
     results.push_back(asio::co_spawn(
         io,
-        webos_tools::run(helper, {"sleep", std::to_string(i % 5 * 20), "out", std::to_string(i)},
-                         {}, {}, 10s),
+        lg::run_webos_tool(helper, {"sleep", std::to_string(i % 5 * 20), "out", std::to_string(i)},
+                           {}, {}, 10s),
         asio::use_future));
   }
   io.run();

@@ -12,13 +12,13 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
+#include "infra/crypto/crypto.hpp"
 #include "infra/json.hpp"
 #include "infra/lg/webos_tools.hpp"
 #include "infra/os/paths.hpp"
 #include "infra/os/wide_text_windows.hpp"
 #include "infra/process/child_process.hpp"
 #include "infra/process/windows_command_line.hpp"
-#include "infra/release/crypto.hpp"
 #include "processes.hpp"
 #include "support/data_home.hpp"
 #include "support/env_guard.hpp"
@@ -324,7 +324,7 @@ TEST_F(WindowsInstall, ToolsThatHangEndAtTheirLimitsWithTheirChildren) {
 
   const std::string script =
       paths::to_text(resources / "runtime/node_modules/@webos-tools/cli/bin/ares-install.js");
-  const auto timed_out = test::run_to_end(webos_tools::run(
+  const auto timed_out = test::run_to_end(lg::run_webos_tool(
       resources / "runtime/node",
       {"--preserve-symlinks", "--preserve-symlinks-main", script, "--device", "vedozo", "x.ipk"},
       {}, {}, 1500ms));

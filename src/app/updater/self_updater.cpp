@@ -3,9 +3,9 @@
 #include "config/app_config.hpp"
 #include "config/build_settings.hpp"
 #include "config/version.hpp"
+#include "infra/crypto/crypto.hpp"
+#include "infra/http/progress_throttle.hpp"
 #include "infra/os/paths.hpp"
-#include "infra/release/crypto.hpp"
-#include "infra/release/progress_throttle.hpp"
 #include "infra/release/stage_package.hpp"
 #include "infra/runtime/blocking.hpp"
 
@@ -28,15 +28,16 @@ SelfUpdaterSettings default_settings() {
 SelfUpdater::SelfUpdater(SelfUpdaterSettings settings, http::Client client)
     : m_settings(std::move(settings)), m_client(std::move(client)) {}
 
-asio::awaitable<std::expected<std::optional<UpdateOffer>, UpdateFailure>> SelfUpdater::check() {
+asio::awaitable<std::expected<std::optional<release::UpdateOffer>, UpdateFailure>>
+SelfUpdater::check() {
   if (m_settings.app_dir.empty())
     co_return std::unexpected(update_failure(UpdateFault::NotUpdatable));
   auto body = co_await m_client.get(m_settings.document_url, http::document_cap);
   if (!body) co_return std::unexpected(update_failure(UpdateFault::Unreachable, body.error()));
-  auto offer = parse_update_document(*body, platform_key());
+  auto offer = release::parse_update_document(*body, release::platform_key());
   if (!offer) co_return std::unexpected(update_failure(UpdateFault::BadDocument, offer.error()));
-  const auto current = parse_semver(m_settings.current_version);
-  std::optional<UpdateOffer> newer;
+  const auto current = release::parse_semver(m_settings.current_version);
+  std::optional<release::UpdateOffer> newer;
   if (!current || offer->version > *current) newer = std::move(*offer);
   std::lock_guard lock(m_mutex);
   m_offer = newer;
@@ -45,7 +46,7 @@ asio::awaitable<std::expected<std::optional<UpdateOffer>, UpdateFailure>> SelfUp
 
 asio::awaitable<std::expected<void, UpdateFailure>> SelfUpdater::download_and_install(
     std::function<void(const json::Json&)> on_event) {
-  std::optional<UpdateOffer> offer;
+  std::optional<release::UpdateOffer> offer;
   {
     std::lock_guard lock(m_mutex);
     offer = m_offer;
@@ -56,13 +57,14 @@ asio::awaitable<std::expected<void, UpdateFailure>> SelfUpdater::download_and_in
     offer = *checked;
   }
   // Code we are about to run must be newer than what runs now, whatever asked for it.
-  const auto current = parse_semver(m_settings.current_version);
+  const auto current = release::parse_semver(m_settings.current_version);
   if (!offer || (current && !(offer->version > *current)))
     co_return std::unexpected(update_failure(UpdateFault::NothingNewer));
 
   m_cancel = false;
   auto staged =
-      PackagePlace{.prefix = "zelq-update-", .suffix = ".part", .folder = m_settings.download_dir}
+      release::PackagePlace{
+          .prefix = "zelq-update-", .suffix = ".part", .folder = m_settings.download_dir}
           .create(offer->version_text, "server");
   if (!staged)
     co_return std::unexpected(
@@ -86,7 +88,7 @@ asio::awaitable<std::expected<void, UpdateFailure>> SelfUpdater::download_and_in
     return *written = target->write(piece);
   };
   const std::string url = offer->url;
-  auto downloaded = co_await m_client.get_to(url, installer_cap, std::move(into_file),
+  auto downloaded = co_await m_client.get_to(url, release::installer_cap, std::move(into_file),
                                              std::move(progress), &m_cancel);
   if (!*written || !staged->flush())
     co_return std::unexpected(update_failure(
@@ -101,7 +103,8 @@ asio::awaitable<std::expected<void, UpdateFailure>> SelfUpdater::download_and_in
   // Checking and unpacking read the file: off the runtime's threads.
   auto verify_and_install = [file = staged->file, offer = *offer, settings = m_settings,
                              cancel = &m_cancel]() -> std::expected<void, UpdateFailure> {
-    auto package = VerifiedPackage::open(file, offer, settings.public_key_file, platform_key());
+    auto package =
+        VerifiedPackage::open(file, offer, settings.public_key_file, release::platform_key());
     if (!package) return std::unexpected(std::move(package.error()));
     // The page gave up waiting and went on with this version: too late to replace it now.
     if (cancel->load()) return std::unexpected(update_failure(UpdateFault::Cancelled));

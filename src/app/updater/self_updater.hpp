@@ -15,15 +15,11 @@
 
 #include "app/updater/update_failure.hpp"
 #include "app/updater/verified_package.hpp"
+#include "infra/http/http.hpp"
 #include "infra/json.hpp"
-#include "infra/release/http.hpp"
 #include "infra/release/update_document.hpp"
 
 namespace zelq::app::updater {
-
-// The update document, the versions and the package check are the release host's rules, shared
-// with the release kit.
-using namespace installer_update;
 
 struct SelfUpdaterSettings {
   std::string document_url;       // https://HOST/webos/installer/latest.json
@@ -47,7 +43,7 @@ class SelfUpdater {
 
   // The offer when the document names a newer version than the running one, else nullopt.
   // Fails as NotUpdatable, Unreachable or BadDocument.
-  boost::asio::awaitable<std::expected<std::optional<UpdateOffer>, UpdateFailure>> check();
+  boost::asio::awaitable<std::expected<std::optional<release::UpdateOffer>, UpdateFailure>> check();
 
   // Downloads the offer of the last check (checking again if there was none) into a file of its
   // own, reporting {"event":"Started","data":{"contentLength":N}}, then
@@ -69,7 +65,7 @@ class SelfUpdater {
   SelfUpdaterSettings m_settings;
   http::Client m_client;
   std::mutex m_mutex;
-  std::optional<UpdateOffer> m_offer;  // guarded by m_mutex
+  std::optional<release::UpdateOffer> m_offer;  // guarded by m_mutex
   std::atomic<bool> m_cancel{false};
 };
 

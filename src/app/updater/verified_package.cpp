@@ -18,12 +18,11 @@ UpdateFailure unreadable() {
 }  // namespace
 
 std::expected<VerifiedPackage, UpdateFailure> VerifiedPackage::open(
-    const std::filesystem::path& file, const installer_update::UpdateOffer& offer,
+    const std::filesystem::path& file, const release::UpdateOffer& offer,
     std::string_view public_key_file, std::string_view platform) {
   files::FilePtr in = files::open(file, "rb");
   if (!in) return std::unexpected(unreadable());
-  auto verified =
-      installer_update::verify_update_package_file(in.get(), offer, public_key_file, platform);
+  auto verified = release::verify_update_package_file(in.get(), offer, public_key_file, platform);
   if (!verified)
     return std::unexpected(update_failure(UpdateFault::BadSignature, std::move(verified.error())));
   return VerifiedPackage(std::move(in), *verified);

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "app/updater/update_failure.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/os/files.hpp"
-#include "infra/release/crypto.hpp"
 #include "infra/release/update_document.hpp"
 
 namespace zelq::app::updater {
@@ -22,10 +22,11 @@ namespace zelq::app::updater {
 class VerifiedPackage {
  public:
   // `file` opened (else Storage), and checked against `offer`
-  // (installer_update::verify_update_package_file; else BadSignature, in its words).
-  static std::expected<VerifiedPackage, UpdateFailure> open(
-      const std::filesystem::path& file, const installer_update::UpdateOffer& offer,
-      std::string_view public_key_file, std::string_view platform);
+  // (release::verify_update_package_file; else BadSignature, in its words).
+  static std::expected<VerifiedPackage, UpdateFailure> open(const std::filesystem::path& file,
+                                                            const release::UpdateOffer& offer,
+                                                            std::string_view public_key_file,
+                                                            std::string_view platform);
 
   // The open `file`, read again from its start, whose bytes must hash to `verified`.
   VerifiedPackage(files::FilePtr file, const crypto::Blake2b512Digest& verified);

@@ -8,7 +8,7 @@
 #include "infra/lg/webos_tools.hpp"
 #include "infra/os/session_workspace.hpp"
 
-namespace zelq::installer {
+namespace zelq::lg {
 
 namespace asio = boost::asio;
 
@@ -54,12 +54,12 @@ bool says_bad_passphrase(std::string_view output) {
 
 asio::awaitable<result<>> fetch_key(paths::ToolRuntime runtime, EnvPairs env,
                                     std::string passphrase) {
-  const webos_cli::Args args = webos_cli::get_key_args();
+  const Args args = get_key_args();
   // The tool asks once it holds the key; what arrives before that question it reads and drops.
   const std::optional<Prompt> answer =
-      Prompt{.question = std::string(webos_cli::passphrase_question), .answer = passphrase + "\n"};
+      Prompt{.question = std::string(passphrase_question), .answer = passphrase + "\n"};
   const std::vector<std::string> secrets = {passphrase};
-  auto key = co_await webos_tools::ares(runtime, "ares-novacom", args, env, secrets, answer);
+  auto key = co_await ares(runtime, "ares-novacom", args, env, secrets, answer);
   if (!key) co_return std::unexpected(fail(FailureCode::E_PASSPHRASE, key.error()));
   co_return result<>{};
 }
@@ -91,11 +91,11 @@ asio::awaitable<result<TvSession>> open_session(const paths::ToolRuntime& runtim
   TvSession session{std::move(*workspace), std::move(env), {request.passphrase}};
   // Arguments are named locals: g++ 12 mishandles non-trivial temporaries in co_await
   // expressions.
-  const webos_cli::Args setup_args = webos_cli::setup_device_args(address);
+  const Args setup_args = setup_device_args(address);
 
   on_stage(InstallStage::Authorizing);
-  auto setup = co_await webos_tools::ares(runtime, "ares-setup-device", setup_args, session.env,
-                                          session.secrets);
+  auto setup =
+      co_await ares(runtime, "ares-setup-device", setup_args, session.env, session.secrets);
   if (!setup) co_return std::unexpected(fail(FailureCode::E_RUNTIME, setup.error()));
 
   if (auto probe = co_await probe_developer_port(address); !probe)
@@ -110,9 +110,8 @@ asio::awaitable<result<TvSession>> open_session(const paths::ToolRuntime& runtim
 // Developer Mode app does. A refusal carries the tool's whole text.
 asio::awaitable<DevmodeExtension> extend_devmode(const paths::ToolRuntime& runtime,
                                                  const TvSession& session) {
-  const webos_cli::Args args = webos_cli::extend_devmode_args();
-  auto extended =
-      co_await webos_tools::ares(runtime, "ares-launch", args, session.env, session.secrets);
+  const Args args = extend_devmode_args();
+  auto extended = co_await ares(runtime, "ares-launch", args, session.env, session.secrets);
   if (!extended) co_return std::unexpected(std::move(extended.error()));
   co_return DevmodeExtension{};
 }
@@ -130,12 +129,12 @@ asio::awaitable<result<>> run_install(paths::ToolRuntime runtime, InstallRequest
                                       RenewalCallback on_renewal) {
   auto session = co_await open_session(runtime, request, on_stage);  // removed on every way out
   if (!session) co_return std::unexpected(std::move(session.error()));
-  auto tool = [&](std::string_view name, const webos_cli::Args& args) {
-    return webos_tools::ares(runtime, name, args, session->env, session->secrets);
+  auto tool = [&](std::string_view name, const Args& args) {
+    return ares(runtime, name, args, session->env, session->secrets);
   };
-  const webos_cli::Args install_args = webos_cli::install_args(package);
-  const webos_cli::Args remove_args = webos_cli::remove_args();
-  const webos_cli::Args launch_args = webos_cli::launch_args();
+  const Args install_args = lg::install_args(package);
+  const Args remove_args = lg::remove_args();
+  const Args launch_args = lg::launch_args();
 
   on_stage(InstallStage::Installing);
   auto install = co_await tool("ares-install", install_args);
@@ -176,4 +175,4 @@ asio::awaitable<result<>> run_renewal(paths::ToolRuntime runtime, InstallRequest
   co_return result<>{};
 }
 
-}  // namespace zelq::installer
+}  // namespace zelq::lg

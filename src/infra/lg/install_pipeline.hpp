@@ -17,7 +17,7 @@
 #include "infra/os/paths.hpp"
 #include "infra/process/child_process.hpp"
 
-namespace zelq::installer {
+namespace zelq::lg {
 
 struct InstallRequest {
   std::string ip;          // as received, not yet trimmed
@@ -61,4 +61,4 @@ boost::asio::awaitable<result<>> run_install(paths::ToolRuntime runtime, Install
 boost::asio::awaitable<result<>> run_renewal(paths::ToolRuntime runtime, InstallRequest request,
                                              RenewalCallback on_renewal);
 
-}  // namespace zelq::installer
+}  // namespace zelq::lg

@@ -6,15 +6,15 @@
 #include "infra/net/tcp_probe.hpp"
 #include "infra/process/child_process.hpp"
 
-namespace zelq {
+namespace zelq::lg {
 
 namespace asio = boost::asio;
 
 asio::awaitable<result<>> probe_developer_port(std::string_view address,
                                                std::chrono::milliseconds limit) {
-  const std::string port = "puerto " + std::to_string(webos_cli::developer_port) + ": ";
+  const std::string port = "puerto " + std::to_string(developer_port) + ": ";
   asio::ip::tcp::socket socket(co_await asio::this_coro::executor);
-  const auto reach = co_await net::connect_by(socket, address, webos_cli::developer_port,
+  const auto reach = co_await net::connect_by(socket, address, developer_port,
                                               std::chrono::steady_clock::now() + limit);
   switch (reach.kind) {
     case net::Reach::Connected:
@@ -35,4 +35,4 @@ asio::awaitable<result<>> probe_developer_port(std::string_view address,
   co_return result<>{};
 }
 
-}  // namespace zelq
+}  // namespace zelq::lg

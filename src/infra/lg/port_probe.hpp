@@ -9,7 +9,7 @@
 
 #include "domain/failure.hpp"
 
-namespace zelq {
+namespace zelq::lg {
 
 // The developer-mode service must accept a connection within this time.
 inline constexpr std::chrono::seconds probe_timeout{6};
@@ -20,4 +20,4 @@ inline constexpr std::chrono::seconds probe_timeout{6};
 boost::asio::awaitable<result<>> probe_developer_port(
     std::string_view address, std::chrono::milliseconds limit = probe_timeout);
 
-}  // namespace zelq
+}  // namespace zelq::lg

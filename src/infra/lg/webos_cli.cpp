@@ -3,7 +3,7 @@
 #include "domain/tv_apps.hpp"
 #include "infra/os/paths.hpp"
 
-namespace zelq::webos_cli {
+namespace zelq::lg {
 
 namespace {
 const std::string device(device_name);
@@ -36,4 +36,4 @@ Args extend_devmode_args() {
   return {"--device", device, std::string(devmode_app_id), "-p", R"({"extend":true})"};
 }
 
-}  // namespace zelq::webos_cli
+}  // namespace zelq::lg

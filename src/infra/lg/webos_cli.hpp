@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelq::webos_cli {
+namespace zelq::lg {
 
 // The name the television is registered under with the tools.
 inline constexpr std::string_view device_name = "vedozo";
@@ -31,4 +31,4 @@ Args remove_args();                                       // ares-install
 Args launch_args();                                       // ares-launch
 Args extend_devmode_args();                               // ares-launch
 
-}  // namespace zelq::webos_cli
+}  // namespace zelq::lg

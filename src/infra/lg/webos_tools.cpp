@@ -3,9 +3,9 @@
 #include "domain/text.hpp"
 #include "infra/process/redaction.hpp"
 
-namespace zelq::webos_tools {
+namespace zelq::lg {
 
-boost::asio::awaitable<std::expected<std::string, std::string>> run(
+boost::asio::awaitable<std::expected<std::string, std::string>> run_webos_tool(
     std::filesystem::path program, std::vector<std::string> args, EnvPairs env,
     std::vector<std::string> secrets, std::chrono::milliseconds timeout,
     std::optional<Prompt> prompt) {
@@ -28,8 +28,8 @@ boost::asio::awaitable<std::expected<std::string, std::string>> ares(
                                    paths::to_text(runtime.cli_bin / (std::string(tool) + ".js"))};
   argv.insert(argv.end(), std::make_move_iterator(args.begin()),
               std::make_move_iterator(args.end()));
-  co_return co_await run(runtime.node, std::move(argv), std::move(env), std::move(secrets),
-                         tool_timeout, std::move(prompt));
+  co_return co_await run_webos_tool(runtime.node, std::move(argv), std::move(env),
+                                    std::move(secrets), tool_timeout, std::move(prompt));
 }
 
-}  // namespace zelq::webos_tools
+}  // namespace zelq::lg

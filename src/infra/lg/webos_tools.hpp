@@ -14,7 +14,7 @@
 #include "infra/os/paths.hpp"
 #include "infra/process/tool_runner.hpp"
 
-namespace zelq::webos_tools {
+namespace zelq::lg {
 
 // Every webOS tool run may take this long.
 inline constexpr std::chrono::seconds tool_timeout{90};
@@ -24,14 +24,14 @@ inline constexpr std::chrono::seconds tool_timeout{90};
 // (each as UTF-8, invalid bytes as U+FFFD), with every secret masked. Failure: the same text for
 // any other exit or a signal; the runner's text (run_failure_text) when it could not start, ran
 // out of time (it and its process group are killed, output dropped) or could not be read.
-boost::asio::awaitable<std::expected<std::string, std::string>> run(
+boost::asio::awaitable<std::expected<std::string, std::string>> run_webos_tool(
     std::filesystem::path program, std::vector<std::string> args, EnvPairs env,
     std::vector<std::string> secrets, std::chrono::milliseconds timeout,
     std::optional<Prompt> prompt = std::nullopt);
 
-// run() of `cli_bin`/`tool`.js with the shipped Node, under tool_timeout.
+// run_webos_tool() of `cli_bin`/`tool`.js with the shipped Node, under tool_timeout.
 boost::asio::awaitable<std::expected<std::string, std::string>> ares(
     const paths::ToolRuntime& runtime, std::string_view tool, std::vector<std::string> args,
     EnvPairs env, std::vector<std::string> secrets, std::optional<Prompt> prompt = std::nullopt);
 
-}  // namespace zelq::webos_tools
+}  // namespace zelq::lg

@@ -5,7 +5,7 @@
 
 #include <openssl/rand.h>
 
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 
 namespace zelq {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-namespace zelq {
+namespace zelq::release {
 
 namespace {
 
@@ -42,4 +42,4 @@ http::ProgressListener paced_download_listener(DownloadReport report,
   };
 }
 
-}  // namespace zelq
+}  // namespace zelq::release

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "domain/download_count.hpp"
-#include "infra/release/http.hpp"
+#include "infra/http/http.hpp"
 #include "infra/runtime/throttle.hpp"
 
-namespace zelq {
+namespace zelq::release {
 
 // Called on the transfer's thread.
 using DownloadReport = std::function<void(const DownloadCount&)>;
@@ -18,4 +18,4 @@ using DownloadReport = std::function<void(const DownloadCount&)>;
 http::ProgressListener paced_download_listener(
     DownloadReport report, Throttle::Clock::duration interval = Throttle::default_interval);
 
-}  // namespace zelq
+}  // namespace zelq::release

@@ -7,7 +7,7 @@
 #include "infra/os/files.hpp"
 #include "infra/os/paths.hpp"
 
-namespace zelq::update_feed {
+namespace zelq::release {
 
 namespace fs = std::filesystem;
 
@@ -65,4 +65,4 @@ std::expected<ReleaseManifest, FeedError> accept_fresh(ReleaseManifest manifest,
   return manifest;
 }
 
-}  // namespace zelq::update_feed
+}  // namespace zelq::release

@@ -25,7 +25,7 @@
 #include "domain/rfc3339.hpp"
 #include "infra/release/update_feed.hpp"
 
-namespace zelq::update_feed {
+namespace zelq::release {
 
 // How far past the clock that wrote it a mark is believed: more than the release kit lets a
 // maker date a manifest ahead of their own clock, and a little skew between the two machines.
@@ -60,4 +60,4 @@ std::expected<void, std::string> remember_accepted(const std::filesystem::path& 
 std::expected<ReleaseManifest, FeedError> accept_fresh(ReleaseManifest manifest,
                                                        const std::filesystem::path& file);
 
-}  // namespace zelq::update_feed
+}  // namespace zelq::release

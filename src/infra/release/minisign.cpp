@@ -5,9 +5,9 @@
 #include <system_error>
 #include <vector>
 
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 
-namespace zelq::installer_update {
+namespace zelq::release {
 namespace {
 
 using Result = std::expected<std::string, std::string>;
@@ -137,4 +137,4 @@ std::optional<std::string_view> signed_file_name(std::string_view trusted_commen
   return std::nullopt;
 }
 
-}  // namespace zelq::installer_update
+}  // namespace zelq::release

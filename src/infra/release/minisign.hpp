@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 
-namespace zelq::installer_update {
+namespace zelq::release {
 
 // Whether `signature_file` (the text of a .minisig file) signs `data` with the key of
 // `public_key_file` (the text of a minisign .pub file). Both the legacy ("Ed") and the
@@ -39,4 +39,4 @@ std::expected<VerifiedFile, std::string> minisign_verify_file(std::FILE* file,
 // "timestamp:<n>\tfile:<name>[\thashed]" unless told otherwise); nullopt when it names none.
 std::optional<std::string_view> signed_file_name(std::string_view trusted_comment);
 
-}  // namespace zelq::installer_update
+}  // namespace zelq::release

@@ -2,11 +2,11 @@
 
 #include "domain/install_outcome.hpp"
 #include "domain/text.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/json.hpp"
 #include "infra/os/files.hpp"
-#include "infra/release/crypto.hpp"
 
-namespace zelq::payload {
+namespace zelq::release {
 namespace {
 
 // The "sha256" of the shipped manifest, which must also name an "appId".
@@ -24,8 +24,8 @@ std::expected<std::string, std::string> manifest_digest(const std::filesystem::p
 
 }  // namespace
 
-std::expected<bool, std::string> verify(const std::filesystem::path& package,
-                                        const std::filesystem::path& manifest) {
+std::expected<bool, std::string> verify_shipped_package(const std::filesystem::path& package,
+                                                        const std::filesystem::path& manifest) {
   auto sha256 = manifest_digest(manifest);
   if (!sha256) return std::unexpected(sha256.error());
   auto digest = crypto::sha256_file(package);
@@ -33,9 +33,9 @@ std::expected<bool, std::string> verify(const std::filesystem::path& package,
   return crypto::digest_matches(*digest, *sha256);
 }
 
-std::expected<void, std::string> copy_verified(const std::filesystem::path& package,
-                                               const std::filesystem::path& manifest,
-                                               const std::function<bool(std::string_view)>& sink) {
+std::expected<void, std::string> copy_shipped_package(
+    const std::filesystem::path& package, const std::filesystem::path& manifest,
+    const std::function<bool(std::string_view)>& sink) {
   auto sha256 = manifest_digest(manifest);
   if (!sha256) return std::unexpected(sha256.error());
   bool refused = false;
@@ -57,4 +57,4 @@ std::string shipped_samsung_version(const std::filesystem::path& samsung_dir) {
   return version.empty() ? std::string(bundled_version) : std::string(version);
 }
 
-}  // namespace zelq::payload
+}  // namespace zelq::release

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <tuple>
 
-namespace zelq::installer_update {
+namespace zelq::release {
 namespace {
 
 bool numeric(std::string_view s) {
@@ -84,4 +84,4 @@ std::strong_ordering SemVer::operator<=>(const SemVer& o) const {
   return pre.size() <=> o.pre.size();
 }
 
-}  // namespace zelq::installer_update
+}  // namespace zelq::release

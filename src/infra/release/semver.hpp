@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelq::installer_update {
+namespace zelq::release {
 
 struct SemVer {
   unsigned long long major = 0, minor = 0, patch = 0;
@@ -21,4 +21,4 @@ struct SemVer {
 // "1.2.3", "1.2.3-rc.1+build.5"; leading "v" characters are ignored. nullopt for anything else.
 std::optional<SemVer> parse_semver(std::string_view text);
 
-}  // namespace zelq::installer_update
+}  // namespace zelq::release

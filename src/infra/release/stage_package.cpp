@@ -5,7 +5,7 @@
 #include "infra/os/private_dir.hpp"
 #include "infra/os/uuid.hpp"
 
-namespace zelq {
+namespace zelq::release {
 
 namespace {
 constexpr std::size_t write_size = std::size_t{1} << 20;
@@ -42,7 +42,7 @@ result<StagedPackage> PackagePlace::create(std::string version, std::string sour
   const auto in = folder_of(*this);
   const auto uuid = uuid_v4();
   if (!in || !uuid) return std::unexpected(fail(FailureCode::E_WORKSPACE));
-  const std::filesystem::path path = *in / (prefix + *uuid + suffix);
+  const std::filesystem::path path = *in / (std::string(prefix) + *uuid + std::string(suffix));
   StagedPackage staged;
   staged.file = path;
   staged.version = std::move(version);
@@ -60,11 +60,11 @@ result<StagedPackage> PackagePlace::create(std::string version, std::string sour
 }
 
 boost::asio::awaitable<result<StagedPackage>> stage_package(const http::Client& client,
-                                                            const update_feed::ReleaseFeed& feed,
+                                                            const release::ReleaseFeed& feed,
                                                             PackagePlace place,
                                                             ShippedPackage shipped,
                                                             http::ProgressListener progress) {
-  auto manifest = co_await update_feed::fetch_manifest_from(client, feed);
+  auto manifest = co_await release::fetch_manifest_from(client, feed);
   if (!manifest) {
     if (manifest.error().unreachable()) co_return shipped();
     co_return std::unexpected(fail(FailureCode::E_FEED));  // the host answered, untrustworthy
@@ -77,8 +77,8 @@ boost::asio::awaitable<result<StagedPackage>> stage_package(const http::Client& 
     http::BodySink into_file = [target = &*staged, written](std::string_view piece) {
       return *written = target->write(piece);
     };
-    auto downloaded = co_await update_feed::download_package(
-        client, *manifest, std::move(into_file), std::move(progress));
+    auto downloaded = co_await release::download_package(client, *manifest, std::move(into_file),
+                                                         std::move(progress));
     if (!*written || !staged->flush()) co_return std::unexpected(fail(FailureCode::E_WORKSPACE));
     if (downloaded) co_return staged;
     if (!downloaded.error().unreachable())
@@ -87,4 +87,4 @@ boost::asio::awaitable<result<StagedPackage>> stage_package(const http::Client& 
   co_return shipped();
 }
 
-}  // namespace zelq
+}  // namespace zelq::release

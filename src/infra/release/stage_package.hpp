@@ -14,11 +14,11 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "domain/failure.hpp"
+#include "infra/http/http.hpp"
 #include "infra/os/owned_path.hpp"
-#include "infra/release/http.hpp"
 #include "infra/release/update_feed.hpp"
 
-namespace zelq {
+namespace zelq::release {
 
 // The package in hand until the install ends; what it owns is removed when it goes.
 struct StagedPackage {
@@ -41,10 +41,11 @@ struct StagedPackage {
 // reused or followed) and owned until the install ends, in a folder of this user's that nobody
 // else can enter: `folder` (take_private_dir: made when missing, refused when it is anything
 // else), by default this user's own temporary folder (take_private_temp_dir), chosen when the
-// place is created.
+// place is created. `prefix` and `suffix` are text of the program's own (literals): a path given
+// there does not compile, where a std::string would take it silently for a name.
 struct PackagePlace {
-  std::string prefix;
-  std::string suffix = {};
+  std::string_view prefix;
+  std::string_view suffix = {};
   std::optional<std::string> file_name = std::nullopt;
   std::optional<std::filesystem::path> folder = std::nullopt;
 
@@ -58,9 +59,9 @@ using ShippedPackage = std::function<result<StagedPackage>()>;
 // `progress` is told how the package's download goes (not the shipped copy's, which is read from
 // the local disk in a moment).
 boost::asio::awaitable<result<StagedPackage>> stage_package(const http::Client& client,
-                                                            const update_feed::ReleaseFeed& feed,
+                                                            const release::ReleaseFeed& feed,
                                                             PackagePlace place,
                                                             ShippedPackage shipped,
                                                             http::ProgressListener progress = {});
 
-}  // namespace zelq
+}  // namespace zelq::release

@@ -2,11 +2,11 @@
 
 #include "config/identity.hpp"
 #include "domain/rfc3339.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/json.hpp"
-#include "infra/release/crypto.hpp"
 #include "infra/release/minisign.hpp"
 
-namespace zelq::installer_update {
+namespace zelq::release {
 namespace {
 
 using Result = std::expected<UpdateOffer, std::string>;
@@ -134,4 +134,4 @@ std::expected<crypto::Blake2b512Digest, std::string> verify_update_package_file(
   return verified->digest;
 }
 
-}  // namespace zelq::installer_update
+}  // namespace zelq::release

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/release/semver.hpp"
 
-namespace zelq::installer_update {
+namespace zelq::release {
 
 // The largest installer package accepted: a few times today's (about 35 MiB), so that the program
 // can grow without a change here. The transfer's own deadline derives from it (http::Timeouts:
@@ -81,4 +81,4 @@ std::expected<crypto::Blake2b512Digest, std::string> verify_update_package_file(
     std::FILE* file, const UpdateOffer& offer, std::string_view public_key_file,
     std::string_view platform);
 
-}  // namespace zelq::installer_update
+}  // namespace zelq::release

@@ -5,11 +5,11 @@
 
 #include "domain/rfc3339.hpp"
 #include "domain/text.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/json.hpp"
-#include "infra/release/crypto.hpp"
 #include "infra/release/feed_freshness.hpp"
 
-namespace zelq::update_feed {
+namespace zelq::release {
 namespace {
 
 using Kind = FeedError::Kind;
@@ -137,4 +137,4 @@ std::expected<void, FeedError> verify_package(std::string_view package,
   return check_digest(crypto::sha256(package), manifest);
 }
 
-}  // namespace zelq::update_feed
+}  // namespace zelq::release

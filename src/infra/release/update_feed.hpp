@@ -11,10 +11,10 @@
 
 #include "config/build_settings.hpp"
 #include "domain/tv_apps.hpp"
-#include "infra/release/crypto.hpp"
-#include "infra/release/http.hpp"
+#include "infra/crypto/crypto.hpp"
+#include "infra/http/http.hpp"
 
-namespace zelq::update_feed {
+namespace zelq::release {
 
 struct ReleaseFeed {
   std::string manifest_url;
@@ -106,4 +106,4 @@ std::expected<void, FeedError> check_digest(const crypto::Sha256Digest& digest,
 std::expected<void, FeedError> verify_package(std::string_view package,
                                               const ReleaseManifest& manifest);
 
-}  // namespace zelq::update_feed
+}  // namespace zelq::release

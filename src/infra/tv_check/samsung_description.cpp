@@ -6,7 +6,7 @@
 
 #include "infra/json.hpp"
 
-namespace zelq::samsung {
+namespace zelq::tv_check {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::expected<DeveloperMode, std::string> read_developer_mode(std::string_view d
   return found;
 }
 
-}  // namespace zelq::samsung
+}  // namespace zelq::tv_check

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelq::samsung {
+namespace zelq::tv_check {
 
 // A real description is about 1.5 KiB.
 inline constexpr std::size_t description_max_bytes = 32 * 1024;
@@ -24,4 +24,4 @@ struct DeveloperMode {
 // refused (which value the TV meant is unknown). The failure says what is wrong.
 std::expected<DeveloperMode, std::string> read_developer_mode(std::string_view document);
 
-}  // namespace zelq::samsung
+}  // namespace zelq::tv_check

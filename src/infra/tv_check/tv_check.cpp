@@ -28,7 +28,7 @@ constexpr unsigned short samsung_api_port = 8001, samsung_debug_port = 26101;
 constexpr std::size_t ssh_banner_max = 255;
 constexpr net::HttpLimits key_server_limits{.header_bytes = 4 * 1024, .body_bytes = 0};
 constexpr net::HttpLimits description_limits{.header_bytes = 8 * 1024,
-                                             .body_bytes = samsung::description_max_bytes};
+                                             .body_bytes = description_max_bytes};
 
 bool answered(const Reach& reach) {
   return reach.kind == Reach::Connected || reach.kind == Reach::Refused;
@@ -149,14 +149,14 @@ TvCheckReport judge_samsung(const std::string& ip, const SamsungSeen& seen) {
   }
 
   // The description, or why there is none.
-  std::expected<samsung::DeveloperMode, std::string> mode =
+  std::expected<DeveloperMode, std::string> mode =
       std::unexpected(port_text(samsung_api_port, api.reach));
   if (api.http && !*api.http)
     mode = std::unexpected("/api/v2/: " + api.http->error().text);
   else if (api.http && (*api.http)->status != 200)
     mode = std::unexpected("/api/v2/: HTTP " + std::to_string((*api.http)->status));
   else if (api.http)
-    mode = samsung::read_developer_mode((*api.http)->body);
+    mode = read_developer_mode((*api.http)->body);
 
   if (!mode)
     report.checks.push_back(unknown("developer_mode", mode.error()));

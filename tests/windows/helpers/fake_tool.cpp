@@ -21,8 +21,8 @@
 #include <nlohmann/json.hpp>
 
 #include "console.hpp"
+#include "infra/crypto/crypto.hpp"
 #include "infra/os/wide_text_windows.hpp"
-#include "infra/release/crypto.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <curl/curl.h>
 
+#include "infra/http/http_platform.hpp"
 #include "infra/os/wide_text_windows.hpp"
-#include "infra/release/http_platform.hpp"
 
 namespace zelq::http {
 namespace {

@@ -1,4 +1,4 @@
-#include "infra/release/progress_throttle.hpp"
+#include "infra/http/progress_throttle.hpp"
 
 namespace zelq::http {
 

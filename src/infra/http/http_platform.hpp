@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "infra/release/system_proxy.hpp"
+#include "infra/http/system_proxy.hpp"
 
 namespace zelq::http {
 

@@ -1,4 +1,4 @@
-#include "infra/release/system_proxy.hpp"
+#include "infra/http/system_proxy.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 // Linux and macOS: libcurl's compiled-in bundle is the system's store (Debian's
 // /etc/ssl/certs/ca-certificates.crt), and proxies are the environment's variables, which libcurl
 // reads by itself.
-#include "infra/release/http_platform.hpp"
+#include "infra/http/http_platform.hpp"
 
 namespace zelq::http {
 

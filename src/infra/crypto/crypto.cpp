@@ -1,4 +1,4 @@
-#include "infra/release/crypto.hpp"
+#include "infra/crypto/crypto.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "infra/release/http.hpp"
+#include "infra/http/http.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -11,8 +11,8 @@
 #include <openssl/x509.h>
 
 #include "config/build_settings.hpp"
+#include "infra/http/http_platform.hpp"
 #include "infra/os/memory_hint.hpp"
-#include "infra/release/http_platform.hpp"
 #include "infra/runtime/blocking.hpp"
 
 namespace zelq::http {
