@@ -1,9 +1,9 @@
 // HTTPS GET of one resource on libcurl, its body handed over piece by piece or kept whole. Every
 // transfer is HTTPS, also after redirects; certificates are checked against the system's store
 // (on Windows, the Windows store) plus the build's extra CA. Proxies are the system's: the
-// https_proxy and all_proxy variables, and on Windows the user's own setting when neither is set. A status from 400 to 599, a time-out (Timeouts) or an oversized body is a
-// failure whose text is the client's own description. The transfer runs on the blocking pool and is
-// awaited.
+// https_proxy and all_proxy variables, and on Windows the user's own setting when neither is set.
+// A status from 400 to 599, a time-out (Timeouts) or an oversized body is a failure whose text is
+// the client's own description. The transfer runs on the blocking pool and is awaited.
 #pragma once
 
 #include <atomic>
