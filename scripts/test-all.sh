@@ -42,7 +42,8 @@ trap stop_windows_deps EXIT
 )
 
 # Each preset configured, built and tested in turn (CMakePresets.json: the asan tests take the
-# GUI libraries' own leaks from tests/lsan.supp; tsan runs the unit and integration suites).
+# GUI libraries' own leaks from tests/lsan.supp, and WebKit's type-less vtables from
+# tests/ubsan.supp; tsan runs the unit and integration suites).
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 for preset in debug asan tsan fuzz; do
