@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it seven ways (debug; with ASan+UBSan; with
-# ThreadSanitizer; the libFuzzer targets; for Windows with MinGW-w64; the release presets for Linux
-# and Windows) and runs every test suite:
+# Installs what the project needs, builds it six ways (with ASan+UBSan; with ThreadSanitizer; the
+# libFuzzer targets; for Windows with MinGW-w64; the release presets for Linux and Windows) and
+# runs every test suite:
 # the page (Vitest, Chromium), unit, integration (zelq-headless), GUI (the real window under
 # Xvfb), e2e, each benchmark once at a small size (label bench: that it still runs, untimed),
 # each fuzz target for a few seconds, the Windows suites under Wine, and the release-shaped suite
@@ -10,6 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# ccache's entries are found again from a checkout in another folder (CI clones afresh).
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 # The Windows cross-build's Debian packages too, here in the foreground: in the background job
 # below, a sudo prompt that nobody sees would hold the final `wait` forever.
 bash scripts/windows/apt-packages.sh
@@ -43,10 +45,11 @@ trap stop_windows_deps EXIT
 
 # Each preset configured, built and tested in turn (CMakePresets.json: the asan tests take the
 # GUI libraries' own leaks from tests/lsan.supp, and WebKit's type-less vtables from
-# tests/ubsan.supp; tsan runs the unit and integration suites).
+# tests/ubsan.supp; tsan runs the unit and integration suites). The `asan` build runs every suite
+# the `debug` build has, under the sanitizers; building `debug` as well would test nothing more.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-for preset in debug asan tsan fuzz; do
+for preset in asan tsan fuzz; do
   cmake --workflow --preset "$preset"
 done
 

@@ -55,9 +55,10 @@ trap cleanup EXIT
 
 # ---- The maker's kit and keys --------------------------------------------------------------
 echo "== The maker's keys"
-if [ ! -f build/debug/build.ninja ]; then quietly "$run/kit-configure.log" cmake --preset debug; fi
-quietly "$run/kit.log" cmake --build --preset debug --target zelq-release
-kit=$root/build/debug/zelq-release
+# The kit of the sanitized build, which the test command has built already.
+if [ ! -f build/asan/build.ninja ]; then quietly "$run/kit-configure.log" cmake --preset asan; fi
+quietly "$run/kit.log" cmake --build --preset asan --target zelq-release
+kit=$root/build/asan/zelq-release
 keys=$state/keys
 passphrase=$state/passphrase
 if [ ! -s "$state/settings" ] || [ ! -f "$keys/update.pub" ]; then
