@@ -1,8 +1,7 @@
 // Package verification and download speed, side by side with the standard tools in one run:
-//  - release::verify on a 256 MiB shipped package vs `openssl dgst -sha256`, with the
+//  - verify_shipped_package on a 256 MiB shipped package vs `openssl dgst -sha256`, with the
 //    process's peak RSS before and after (it must not grow with the file);
-//  - release::stage_package (manifest, signature, the package streamed into its temporary file
-//  while
+//  - stage_package (manifest, signature, the package streamed into its temporary file while
 //    hashed, digest) of a 256 MiB package from the loopback nginx vs `curl -o /dev/null` on the
 //    same URL, and vs `curl | openssl dgst`, which like us both downloads and hashes;
 //  - the peak RSS of staging a 16 MiB and a 256 MiB package: it must not grow with the size.
@@ -88,7 +87,7 @@ void bench_verify(const test::TempDir& dir, const Sizes& sizes) {
   }
   const long rss_after = peak_rss_kib();
   std::printf("verify a %zu MiB shipped package (median of %d)\n", sizes.package / mib, sizes.runs);
-  report("release::verify", sizes.package, median(ours));
+  report("verify_shipped_package", sizes.package, median(ours));
   report("openssl dgst -sha256", sizes.package, median(openssl));
   std::printf("  speed vs openssl: %.2f; peak RSS %ld KiB before, %ld KiB after\n",
               median(openssl) / median(ours), rss_before, rss_after);

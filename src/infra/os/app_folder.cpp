@@ -22,7 +22,11 @@ Verdict refused(FolderFault kind, std::string detail = {}) {
 }
 
 std::string in_quotes(std::string_view name) {
-  return "\"" + std::string(name) + "\"";
+  // Appended, not `"\"" + std::string(name)`: GCC 12 at -O2 warns wrongly about that (-Wrestrict).
+  std::string out(1, '"');
+  out += name;
+  out += '"';
+  return out;
 }
 
 bool is_plain_name(std::string_view name) {

@@ -13,8 +13,12 @@ namespace {
 constexpr std::string_view temp_suffix = ".tmp";
 
 fs::path temp_beside(const fs::path& file) {
-  return file.parent_path()
-         / ("." + file.filename().string() + "." + new_uuid_v4() + std::string(temp_suffix));
+  std::string name(1, '.');  // appended: GCC 12 at -O2 warns wrongly about "." + std::string
+  name += file.filename().string();
+  name += '.';
+  name += new_uuid_v4();
+  name += temp_suffix;
+  return file.parent_path() / name;
 }
 
 // Sets the access of `temp` and puts its bytes on the device, then renames it over `file` and

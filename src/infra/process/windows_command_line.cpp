@@ -30,7 +30,9 @@ void append_argument(std::string& line, std::string_view arg) {
 std::string windows_command_line(std::string_view program, const std::vector<std::string>& args) {
   // The program's own name is read up to the next quote, without escapes; a Windows path holds
   // no quote.
-  std::string line = "\"" + std::string(program) + "\"";
+  std::string line(1, '"');  // appended: GCC 12 at -O2 warns wrongly about "\"" + std::string
+  line += program;
+  line += '"';
   for (const std::string& arg : args) {
     line += ' ';
     append_argument(line, arg);
