@@ -280,7 +280,7 @@ TEST_F(ReleaseFeedTest, ContentFailuresHaveTheirVariant) {
   put_raw("/sig-126", good, sig.substr(2));
   put_raw("/sig-130", good, sig + "00");
   put_raw("/sig-odd", good, sig.substr(1));
-  put_raw("/sig-not-utf8", good, "\xFF" + sig.substr(2));
+  put_raw("/sig-not-utf8", good, std::string("\xFF") + sig.substr(2));
   host.put_signed("/other-key/latest.json", good, test::ReleaseHost::Key::Other);
   put_signed("/wrong-app", test::manifest_json("1", "zelqIPTVpl.VADIZIVUZadado",
                                                host.url("/pkg.ipk"), digest(package)));

@@ -25,7 +25,7 @@ TEST(Fail, TrimsBeforeCutting) {
 }
 
 TEST(Fail, KeepsTheLast400Characters) {
-  const std::string text = "A" + repeat("b", 400);  // 401 characters
+  const std::string text = std::string("A") + repeat("b", 400);  // 401 characters
   EXPECT_EQ(fail(FailureCode::E_INSTALL, text).detail, repeat("b", 400));
   EXPECT_EQ(fail(FailureCode::E_INSTALL, repeat("c", 400)).detail, repeat("c", 400));
 }

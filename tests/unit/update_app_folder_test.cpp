@@ -81,34 +81,27 @@ std::string verdict(const Verdict& judged) {
 // The cause and its detail, and the sentence updates and the release kit report.
 TEST(AppFolderMark, SaysWhyAFolderIsNotTheProgramsOwn) {
   const std::vector<std::string> foreign = {"zelq-tv-install", "resources", mark_name, "share"};
-  struct Case {
-    Verdict judged;
-    FolderFailure failure;
-    std::string sentence;
+  // One call a case: GCC 12 at -O2 warns wrongly about an array of these records.
+  const auto judged_as = [](const Verdict& judged, const FolderFailure& failure,
+                            const std::string& sentence) {
+    SCOPED_TRACE(sentence);
+    EXPECT_EQ(judged, std::unexpected(failure));
+    EXPECT_EQ(verdict(judged), sentence);
   };
-  const Case cases[] = {
-      {judge_listed(std::nullopt, foreign, Role::Installed),
-       {FolderFault::NoMark, ""},
-       "it has no " + mark_name},
-      {judge_listed(mark, foreign, Role::Installed),
-       {FolderFault::UnlistedEntry, "share"},
-       mark_name + " does not name \"share\""},
-      {judge_listed(mark, std::vector<std::string>{mark_name}, Role::Package),
-       {FolderFault::MissingEntry, "resources"},
-       mark_name + " names \"resources\", which it does not hold"},
-      {judge_listed("a/b", foreign, Role::Installed),
-       {FolderFault::NotAList, ""},
-       mark_name + " is not a list of its entries"},
-      {judge_bundle(std::nullopt), {FolderFault::NoInfoPlist, ""}, "it has no Contents/Info.plist"},
-      {judge_bundle("<key>CFBundleIdentifier</key><string>com.example</string>"),
-       {FolderFault::WrongBundle, ""},
-       "its bundle identifier is not " + std::string(config::bundle_id)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.sentence);
-    EXPECT_EQ(c.judged, std::unexpected(c.failure));
-    EXPECT_EQ(verdict(c.judged), c.sentence);
-  }
+  judged_as(judge_listed(std::nullopt, foreign, Role::Installed), {FolderFault::NoMark, ""},
+            "it has no " + mark_name);
+  judged_as(judge_listed(mark, foreign, Role::Installed), {FolderFault::UnlistedEntry, "share"},
+            mark_name + " does not name \"share\"");
+  judged_as(judge_listed(mark, std::vector<std::string>{mark_name}, Role::Package),
+            {FolderFault::MissingEntry, "resources"},
+            mark_name + " names \"resources\", which it does not hold");
+  judged_as(judge_listed("a/b", foreign, Role::Installed), {FolderFault::NotAList, ""},
+            mark_name + " is not a list of its entries");
+  judged_as(judge_bundle(std::nullopt), {FolderFault::NoInfoPlist, ""},
+            "it has no Contents/Info.plist");
+  judged_as(judge_bundle("<key>CFBundleIdentifier</key><string>com.example</string>"),
+            {FolderFault::WrongBundle, ""},
+            "its bundle identifier is not " + std::string(config::bundle_id));
 }
 
 TEST(AppFolderMark, ReadsTheMarkFromTheDiskAndTrustsNoLinkOrOversizedFile) {
