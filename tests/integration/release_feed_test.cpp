@@ -221,10 +221,10 @@ TEST_F(ReleaseFeedTest, StalledAndEndlessBodiesAreHttp) {
   auto huge = run(fetch_manifest_from(client, feed("/huge")));
   ASSERT_FALSE(huge);
   EXPECT_EQ(huge.error().kind, Kind::Http);
-  // nginx logs the crawling request only when it notices the client left, which may come after
-  // this one: look for the requests, not at their order.
+  // nginx logs a request the client left only when it notices, which may come after the client
+  // has moved on: wait for the requests, and do not look at their order.
+  EXPECT_TRUE(host.wait_for_request("/huge/latest.json"));
   const auto requests = host.requests();
-  EXPECT_NE(std::ranges::find(requests, "/huge/latest.json"), requests.end());
   EXPECT_EQ(std::ranges::find(requests, "/huge/latest.json.sig"), requests.end())
       << "no signature request after it";
 

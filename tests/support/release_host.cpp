@@ -1,5 +1,6 @@
 #include "support/release_host.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <fstream>
@@ -203,6 +204,16 @@ void ReleaseHost::publish_feed(std::string_view brand, std::string_view version,
 
 std::vector<std::string> ReleaseHost::requests() const {
   return lines_of(read_file(m_dir.path() / "access.log"));
+}
+
+bool ReleaseHost::wait_for_request(std::string_view uri, std::chrono::milliseconds limit) const {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    const std::vector<std::string> seen = requests();
+    if (std::ranges::find(seen, uri) != seen.end()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 std::string manifest_json(std::string_view version, std::string_view app_id, std::string_view url,

@@ -4,6 +4,7 @@
 // slow body). One instance per test; stopped and removed on destruction.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -63,6 +64,10 @@ class ReleaseHost {
 
   // The request URIs the host has served (or refused), in order.
   std::vector<std::string> requests() const;
+  // Whether `uri` is among them within `limit`. nginx logs a request a client gave up on only
+  // when it notices the connection closed, which may come after the client has moved on.
+  bool wait_for_request(std::string_view uri,
+                        std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
  private:
   // Starts nginx on the ports chosen; false when one of them was taken meanwhile.
