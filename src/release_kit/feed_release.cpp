@@ -70,10 +70,6 @@ std::expected<void, std::string> verify_written(const FeedRelease& r, const Feed
   return {};
 }
 
-std::unexpected<KitFailure> refused(std::string detail) {
-  return std::unexpected(KitFailure{KitFault::Refused, std::move(detail)});
-}
-
 }  // namespace
 
 std::expected<FeedMade, KitFailure> make_feed_release(const FeedRelease& r,

@@ -19,13 +19,9 @@ std::string named(const fs::path& file, std::string_view problem) {
   return file.string() + ": " + std::string(problem);
 }
 
-std::unexpected<KitFailure> failure(KitFault kind, const fs::path& file, std::string_view problem) {
-  return std::unexpected(KitFailure{kind, named(file, problem)});
-}
-
 std::expected<std::string, KitFailure> read(const fs::path& file) {
   auto text = files::read_all(file);
-  if (!text) return failure(KitFault::KeyUnreadable, file, text.error());
+  if (!text) return failure_at(KitFault::KeyUnreadable, file, text.error());
   return std::move(*text);
 }
 
@@ -47,11 +43,11 @@ std::expected<void, KitFailure> make_keys(const KeyDir& keys,
                                           ScryptLimits limits) {
   std::error_code ec;
   if (fs::exists(keys.dir, ec) && !(fs::is_directory(keys.dir, ec) && fs::is_empty(keys.dir, ec)))
-    return failure(KitFault::Exists, keys.dir,
-                   "exists and is not an empty folder; keys are never replaced (choose a new "
-                   "folder)");
+    return failure_at(KitFault::Exists, keys.dir,
+                      "exists and is not an empty folder; keys are never replaced (choose a new "
+                      "folder)");
   if (const auto made = create_private_dir(keys.dir, IfExists::MakePrivate))
-    return failure(KitFault::WriteFailed, keys.dir, made.message());
+    return failure_at(KitFault::WriteFailed, keys.dir, made.message());
 
   const auto system = [](std::string detail) {
     return std::unexpected(KitFailure{KitFault::System, std::move(detail)});
@@ -79,7 +75,7 @@ std::expected<void, KitFailure> make_keys(const KeyDir& keys,
   for (const File& f : written) {
     if (auto done = files::replace_file(f.path, f.text, f.access); !done) {
       for (const File& g : written) fs::remove(g.path, ec);
-      return failure(KitFault::WriteFailed, f.path, done.error());
+      return failure_at(KitFault::WriteFailed, f.path, done.error());
     }
   }
   return {};
@@ -91,7 +87,7 @@ std::expected<std::string, KitFailure> load_feed_pub(const KeyDir& keys) {
   const std::string valid = lossy_utf8(std::move(*text));
   const auto key = crypto::hex_decode(trim_unicode(valid));
   if (!key || key->size() != 32)
-    return failure(KitFault::KeyUnreadable, keys.feed_pub(), "not a public key (64 hex digits)");
+    return failure_at(KitFault::KeyUnreadable, keys.feed_pub(), "not a public key (64 hex digits)");
   return crypto::hex_lower(*key);
 }
 
@@ -107,7 +103,7 @@ std::expected<Ed25519Key, KitFailure> load_feed_key(const KeyDir& keys,
   auto pub = load_feed_pub(keys);
   if (!pub) return std::unexpected(pub.error());
   if (public_hex(*key) != *pub)
-    return failure(KitFault::KeyMismatch, keys.feed_key(), "is not the secret half of feed.pub");
+    return failure_at(KitFault::KeyMismatch, keys.feed_key(), "is not the secret half of feed.pub");
   return key;
 }
 
@@ -115,7 +111,7 @@ std::expected<std::string, KitFailure> load_update_pub(const KeyDir& keys) {
   auto text = read(keys.update_pub());
   if (!text) return text;
   if (!public_key_payload(*text))
-    return failure(KitFault::KeyUnreadable, keys.update_pub(), "not a minisign public key file");
+    return failure_at(KitFault::KeyUnreadable, keys.update_pub(), "not a minisign public key file");
   return text;
 }
 
@@ -131,8 +127,8 @@ std::expected<MinisignSecretKey, KitFailure> load_update_key(const KeyDir& keys,
   auto pub = load_update_pub(keys);
   if (!pub) return std::unexpected(pub.error());
   if (public_key_payload(key->public_key_file()) != public_key_payload(*pub))
-    return failure(KitFault::KeyMismatch, keys.update_key(),
-                   "is not the secret half of update.pub");
+    return failure_at(KitFault::KeyMismatch, keys.update_key(),
+                      "is not the secret half of update.pub");
   return key;
 }
 

@@ -2,6 +2,7 @@
 // prints, which names the file or argument it is about.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -33,6 +34,17 @@ struct KitFailure {
 inline KitFailure about(const std::filesystem::path& file, KitFailure failure) {
   failure.detail = file.string() + ": " + failure.detail;
   return failure;
+}
+
+// For `return` in the kit's functions: a failure of `kind` about `file`...
+inline std::unexpected<KitFailure> failure_at(KitFault kind, const std::filesystem::path& file,
+                                              std::string_view problem) {
+  return std::unexpected(about(file, {kind, std::string(problem)}));
+}
+
+// ...and an input a release must not be made with.
+inline std::unexpected<KitFailure> refused(std::string detail) {
+  return std::unexpected(KitFailure{KitFault::Refused, std::move(detail)});
 }
 
 }  // namespace zelq::release_kit

@@ -250,9 +250,6 @@ void check_leftovers(const fs::path& root, Report& report) {
 }  // namespace
 
 std::expected<bool, KitFailure> check_release(const ReleaseCheck& check, std::ostream& out) {
-  const auto refused = [](std::string detail) {
-    return std::unexpected(KitFailure{KitFault::Refused, std::move(detail)});
-  };
   const auto feed_key = load_feed_pub(check.keys);
   if (!feed_key) return std::unexpected(feed_key.error());
   const auto update_pub = load_update_pub(check.keys);

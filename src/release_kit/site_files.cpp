@@ -17,26 +17,22 @@ bool same_file(const fs::path& file, const fs::path& source) {
   return fs::equivalent(file, source, ec) && !ec;
 }
 
-std::unexpected<KitFailure> failure(KitFault kind, const fs::path& file, std::string detail) {
-  return std::unexpected(about(file, {kind, std::move(detail)}));
-}
-
 }  // namespace
 
 std::expected<void, KitFailure> write_site_files(const std::vector<SiteFile>& files, bool force) {
   std::error_code ec;
   for (const SiteFile& f : files) {
-    if (fs::is_directory(f.path, ec)) return failure(KitFault::Exists, f.path, "is a folder");
+    if (fs::is_directory(f.path, ec)) return failure_at(KitFault::Exists, f.path, "is a folder");
     const auto* source = std::get_if<fs::path>(&f.content);
     if (!force && fs::exists(fs::symlink_status(f.path, ec))
         && !(source && same_file(f.path, *source)))
-      return failure(KitFault::Exists, f.path, "exists already (--force replaces it)");
+      return failure_at(KitFault::Exists, f.path, "exists already (--force replaces it)");
     if (source && !fs::is_regular_file(*source, ec))
-      return failure(KitFault::Refused, *source, "not a file");
+      return failure_at(KitFault::Refused, *source, "not a file");
   }
   for (const SiteFile& f : files) {
     fs::create_directories(f.path.parent_path(), ec);
-    if (ec) return failure(KitFault::WriteFailed, f.path.parent_path(), ec.message());
+    if (ec) return failure_at(KitFault::WriteFailed, f.path.parent_path(), ec.message());
     std::expected<void, std::string> written;
     if (const auto* bytes = std::get_if<std::string>(&f.content)) {
       written = files::replace_file(f.path, *bytes, files::Access::Everyone);
@@ -45,7 +41,7 @@ std::expected<void, KitFailure> write_site_files(const std::vector<SiteFile>& fi
       if (!same_file(f.path, source))
         written = files::replace_with_copy(f.path, source, files::Access::Everyone);
     }
-    if (!written) return failure(KitFault::WriteFailed, f.path, written.error());
+    if (!written) return failure_at(KitFault::WriteFailed, f.path, written.error());
   }
   return {};
 }

@@ -80,10 +80,6 @@ std::expected<void, std::string> verify_written(const UpdateRelease& r, const fs
   return {};
 }
 
-std::unexpected<KitFailure> refused(std::string detail) {
-  return std::unexpected(KitFailure{KitFault::Refused, std::move(detail)});
-}
-
 }  // namespace
 
 std::expected<UpdateMade, KitFailure> make_update_release(const UpdateRelease& r,
