@@ -283,6 +283,8 @@ test('a saved Samsung television opens the connection step and scans at once', a
     },
     'es-ES',
   );
+  // The saved record arrives after the first paint, which shows the first step.
+  await page.locator('.steps li.on', { hasText: 'Conectar' }).waitFor();
   assert.equal(await currentStep(page), '3Conectar');
   assert.equal(await text(page, 'section > h2'), 'Tu TV Samsung');
   assert.equal(await page.getByLabel('IP de la TV').inputValue(), '10.0.0.5');
@@ -295,6 +297,7 @@ test('a saved Samsung television opens the connection step and scans at once', a
 
 test('a saved record of another brand selects LG', async () => {
   const page = await open({ get_saved_tv: { resolve: { ip: '10.0.0.6', brand: 'philips' } } }, 'en-US');
+  await page.locator('.steps li.on', { hasText: 'Connect' }).waitFor();
   assert.equal(await text(page, 'section > h2'), 'Your TV details');
 });
 
